@@ -1,0 +1,351 @@
+#!/usr/bin/env python3
+"""Draw Kestrova's bitmaps and icon and write them beside this script.
+
+Output:
+  arrow.bmp, folder_closed.bmp, folder_open.bmp
+      16x16 24-bit pictures for the window tree's image list (index 0, 1, 2).
+      The background is pure magenta (255,0,255), which the program passes
+      to ImageList_AddMasked as the mask colour.
+  kestrova.ico
+      The application icon: 32x32 and 16x16, 16 colours (4 bits per pixel),
+      each with an AND mask.
+
+Only the standard library is used and nothing random, so every run writes
+the same bytes.  The generated files are checked in; the build does not run
+this script.  Run it again after changing a picture:  python3 res/draw_images.py
+"""
+
+import math
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+MAGENTA = (255, 0, 255)
+
+
+class Canvas:
+    """A grid of pixels; None means transparent."""
+
+    def __init__(self, w, h):
+        self.w = w
+        self.h = h
+        self.px = [[None] * w for _ in range(h)]
+
+    def set(self, x, y, c):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            self.px[y][x] = c
+
+    def get(self, x, y):
+        return self.px[y][x]
+
+    def rect(self, x0, y0, x1, y1, c):
+        """Fill the rectangle with corners (x0,y0) and (x1,y1), inclusive."""
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                self.set(x, y, c)
+
+    def frame(self, x0, y0, x1, y1, c):
+        for x in range(x0, x1 + 1):
+            self.set(x, y0, c)
+            self.set(x, y1, c)
+        for y in range(y0, y1 + 1):
+            self.set(x0, y, c)
+            self.set(x1, y, c)
+
+    def shape(self, inside, outline, fill):
+        """Paint a region.
+
+        inside(x, y) tells whether a pixel belongs to the region; the
+        region's edge pixels (those with a 4-neighbour outside it) get the
+        outline colour, the rest get fill(x, y, edge_above), where
+        edge_above says the pixel lies just under the top edge.
+        """
+        cells = {(x, y) for y in range(self.h) for x in range(self.w)
+                 if inside(x, y)}
+        for (x, y) in sorted(cells, key=lambda p: (p[1], p[0])):
+            neighbours = ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1))
+            if any(n not in cells for n in neighbours):
+                self.set(x, y, outline)
+            else:
+                above_is_edge = (x, y - 2) not in cells
+                self.set(x, y, fill(x, y, above_is_edge))
+
+    def ring(self, cx, cy, r_in, r_out, c):
+        for y in range(self.h):
+            for x in range(self.w):
+                d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+                if r_in <= d <= r_out:
+                    self.set(x, y, c)
+
+    def disc(self, cx, cy, r, c):
+        self.ring(cx, cy, -1.0, r, c)
+
+    def line(self, x0, y0, x1, y1, half_width, c):
+        """A thick segment between two points (pixel-centre coordinates)."""
+        dx, dy = x1 - x0, y1 - y0
+        length2 = dx * dx + dy * dy
+        for y in range(self.h):
+            for x in range(self.w):
+                px, py = x + 0.5, y + 0.5
+                t = ((px - x0) * dx + (py - y0) * dy) / length2
+                t = max(0.0, min(1.0, t))
+                d = math.hypot(px - (x0 + t * dx), py - (y0 + t * dy))
+                if d <= half_width:
+                    self.set(x, y, c)
+
+
+def mix(a, b, t):
+    """Blend two colours; t=0 gives a, t=1 gives b."""
+    t = max(0.0, min(1.0, t))
+    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(3))
+
+
+# ---------------------------------------------------------------------------
+# Image list pictures (24-bit, magenta background)
+
+def draw_arrow():
+    c = Canvas(16, 16)
+    outline = (96, 0, 0)
+    light = (255, 120, 110)
+    mid = (224, 32, 24)
+    dark = (150, 0, 0)
+
+    def inside(x, y):
+        # Shaft: columns 1..8, rows 5..10.
+        if 1 <= x <= 8 and 5 <= y <= 10:
+            return True
+        # Head: from column 8 (rows 1..14) narrowing to the tip at column 14.
+        if 8 <= x <= 14:
+            k = 14 - x           # half-height in rows around the 7/8 seam
+            return 7 - k <= y <= 8 + k
+        return False
+
+    def fill(x, y, under_top):
+        if under_top:
+            return light
+        if y <= 7:
+            return mix(light, mid, (y - 2) / 5.0)
+        return mix(mid, dark, (y - 8) / 5.0)
+
+    c.shape(inside, outline, fill)
+    return c
+
+
+def folder_colours():
+    return {
+        "outline": (110, 70, 0),
+        "light": (255, 244, 170),
+        "mid": (250, 208, 64),
+        "dark": (214, 156, 20),
+        "back": (226, 170, 40),
+        "back_dark": (190, 132, 16),
+    }
+
+
+def draw_folder_closed():
+    c = Canvas(16, 16)
+    k = folder_colours()
+
+    # Tab at the top left.
+    c.shape(lambda x, y: 1 <= x <= 7 and 2 <= y <= 5 and not (x == 7 and y == 2),
+            k["outline"],
+            lambda x, y, top: k["back"])
+
+    # Body.
+    def body_fill(x, y, under_top):
+        if under_top:
+            return k["light"]
+        return mix(k["mid"], k["dark"], (y - 6) / 7.0)
+
+    c.shape(lambda x, y: 0 <= x <= 15 and 4 <= y <= 14,
+            k["outline"], body_fill)
+    # A soft highlight down the left side and a shaded right side.
+    for y in range(6, 14):
+        c.set(1, y, mix(k["light"], k["mid"], (y - 6) / 8.0))
+        c.set(14, y, k["dark"])
+    return c
+
+
+def draw_folder_open():
+    c = Canvas(16, 16)
+    k = folder_colours()
+
+    # Back of the folder with its tab; seen from inside, so darker.
+    c.shape(lambda x, y: 0 <= x <= 6 and 2 <= y <= 5 and not (x == 6 and y == 2),
+            k["outline"],
+            lambda x, y, top: k["back"])
+    c.shape(lambda x, y: 0 <= x <= 12 and 4 <= y <= 14,
+            k["outline"],
+            lambda x, y, top: mix(k["back"], k["back_dark"], (y - 5) / 8.0))
+
+    # Front flap, tilted forward: its top edge sits right of its bottom edge.
+    def flap_inside(x, y):
+        if not 8 <= y <= 14:
+            return False
+        left = 4.0 - (y - 8) * 4.0 / 6.0   # 4 at the top row, 0 at the bottom
+        return left - 0.5 <= x <= left + 11.5
+
+    def flap_fill(x, y, under_top):
+        if y == 9:
+            return k["light"]
+        return mix(k["mid"], k["dark"], (y - 10) / 4.0)
+
+    c.shape(flap_inside, k["outline"], flap_fill)
+    return c
+
+
+def bmp24(canvas):
+    """Encode a canvas as a bottom-up 24-bit BMP; transparent becomes magenta."""
+    w, h = canvas.w, canvas.h
+    row_size = (w * 3 + 3) & ~3
+    pixels = bytearray()
+    for y in range(h - 1, -1, -1):
+        row = bytearray()
+        for x in range(w):
+            r, g, b = canvas.get(x, y) or MAGENTA
+            row += bytes((b, g, r))
+        row += b"\0" * (row_size - len(row))
+        pixels += row
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(pixels),
+                       2835, 2835, 0, 0)
+    offset = 14 + len(info)
+    header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
+    return header + info + bytes(pixels)
+
+
+# ---------------------------------------------------------------------------
+# Application icon (16 colours)
+
+# The standard 16-colour palette, by index.
+BLACK, MAROON, GREEN, OLIVE, NAVY, PURPLE, TEAL, SILVER = range(8)
+GRAY, RED, LIME, YELLOW, BLUE, FUCHSIA, AQUA, WHITE = range(8, 16)
+PALETTE = [
+    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
+    (0, 0, 128), (128, 0, 128), (0, 128, 128), (192, 192, 192),
+    (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
+    (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
+]
+
+
+def draw_icon32():
+    c = Canvas(32, 32)
+    # Window with a drop shadow.
+    c.rect(3, 4, 29, 26, GRAY)
+    c.rect(1, 2, 27, 24, WHITE)
+    c.frame(1, 2, 27, 24, BLACK)
+    # Title bar with a close button.
+    c.rect(2, 3, 26, 6, NAVY)
+    c.rect(2, 3, 26, 3, BLUE)
+    c.rect(22, 4, 25, 6, SILVER)
+    c.set(23, 5, BLACK)
+    c.set(24, 5, BLACK)
+    c.rect(2, 7, 26, 7, GRAY)
+    # Tree in the client area: a root node and three children.
+    c.rect(5, 12, 5, 21, GRAY)
+    for y in (13, 17, 21):
+        c.rect(6, y, 8, y, GRAY)
+    c.rect(3, 9, 7, 11, OLIVE)
+    c.rect(4, 9, 6, 10, YELLOW)
+    c.rect(9, 9, 16, 10, GRAY)
+    for y in (13, 17, 21):
+        c.rect(9, y - 1, 11, y + 1, OLIVE)
+        c.rect(9, y - 1, 10, y, YELLOW)
+        c.rect(13, y - 1, 17, y, SILVER)
+    # Magnifier over the lower right, reaching past the window.
+    c.disc(20.5, 18.5, 5.5, AQUA)
+    c.ring(20.5, 18.5, 5.5, 7.3, BLACK)
+    # Glint on the glass, upper left.
+    for (x, y) in ((18, 15), (17, 16), (16, 17), (16, 18), (19, 15), (17, 17)):
+        c.set(x, y, WHITE)
+    c.line(25.8, 23.8, 29.5, 27.5, 2.3, BLACK)
+    c.line(26.4, 24.4, 29.0, 27.0, 1.0, MAROON)
+    return c
+
+
+# At 16x16 the icon is laid out pixel by pixel.
+ICON16 = [
+    "KKKKKKKKKKKKKK..",
+    "KBBBBBBBBBBBBKg.",
+    "KNNNNNNNNNSSNKg.",
+    "KWWWWWWWWWWWWKg.",
+    "KWYYWGGGGGWWWKg.",
+    "KWOOWWWWWWWWWKg.",
+    "KWLWWWWWWWWWWKg.",
+    "KWLYYWGGKKKWWKg.",
+    "KWLOOWWKaaaKWKg.",
+    "KWLWWWKaWaaaKKg.",
+    "KWLYYWKaaaaaKKg.",
+    "KWWOOWKaaaaaKKg.",
+    "KKKKKKKKaaaKKKg.",
+    ".gggggggKKKggKK.",
+    "..............KK",
+    "...............K",
+]
+ICON16_KEYS = {
+    "K": BLACK, "B": BLUE, "N": NAVY, "S": SILVER, "W": WHITE, "Y": YELLOW,
+    "O": OLIVE, "G": SILVER, "L": GRAY, "g": GRAY, "a": AQUA,
+}
+
+
+def draw_icon16():
+    c = Canvas(16, 16)
+    for y, row in enumerate(ICON16):
+        for x, ch in enumerate(row):
+            if ch != ".":
+                c.set(x, y, ICON16_KEYS[ch])
+    return c
+
+
+def dib4(canvas):
+    """One icon image: BITMAPINFOHEADER, palette, XOR bits, AND mask."""
+    w, h = canvas.w, canvas.h
+    xor_row = ((w * 4 + 31) // 32) * 4
+    and_row = ((w + 31) // 32) * 4
+    xor = bytearray()
+    mask = bytearray()
+    for y in range(h - 1, -1, -1):
+        row = bytearray(xor_row)
+        mrow = bytearray(and_row)
+        for x in range(w):
+            v = canvas.get(x, y)
+            if v is None:
+                v = 0
+                mrow[x // 8] |= 0x80 >> (x % 8)
+            if x % 2 == 0:
+                row[x // 2] |= v << 4
+            else:
+                row[x // 2] |= v
+        xor += row
+        mask += mrow
+    header = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 4, 0,
+                         len(xor) + len(mask), 0, 0, 16, 0)
+    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in PALETTE)
+    return header + palette + bytes(xor) + bytes(mask)
+
+
+def ico(canvases):
+    images = [dib4(cv) for cv in canvases]
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for cv, data in zip(canvases, images):
+        out += struct.pack("<BBBBHHII", cv.w % 256, cv.h % 256, 16, 0, 1, 4,
+                           len(data), offset)
+        offset += len(data)
+    return out + b"".join(images)
+
+
+def write(name, data):
+    with open(os.path.join(HERE, name), "wb") as f:
+        f.write(data)
+
+
+def main():
+    write("arrow.bmp", bmp24(draw_arrow()))
+    write("folder_closed.bmp", bmp24(draw_folder_closed()))
+    write("folder_open.bmp", bmp24(draw_folder_open()))
+    write("kestrova.ico", ico([draw_icon32(), draw_icon16()]))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,120 @@
+#include "app/KestrovaUnit.h"
+
+#include "app/Ini_U.h"
+#include "resource.h"
+
+namespace KestrovaUnit {
+
+using ui::ControlSpec;
+using ui::TAlign;
+
+TKestrovaWindow* KestrovaWindow = nullptr;
+TTreeNode* WindowsNode = nullptr;
+TTreeNode* ProcessesNode = nullptr;
+TTreeNode* ModulesNode = nullptr;
+
+namespace {
+
+constexpr ui::TFont kCaptionFont{.color = ui::TColor::clCaptionText};
+constexpr ui::TFont kTreeFont{.bold = true};
+
+// The layout at 96 DPI; labels start with the design caption that FormCreate clears.
+ControlSpec Label(const char* name, int left, int top, int id, ui::TFont font = {}) {
+  return {.name = name, .left = left, .top = top, .width = 30, .height = 13,
+          .caption = "----------", .id = id, .font = font};
+}
+
+}  // namespace
+
+void ApplyFolderRule(TTreeNode* node) { node->SetImageIndex(node->HasChildren() ? 2 : 1); }
+
+TKestrovaWindow::TKestrovaWindow()
+    : TForm({.name = "KestrovaWindow", .caption = "Kestrova", .clientWidth = 327,
+             .clientHeight = 169}) {
+  Panel5 = new ui::TPanel(this, this, {.name = "Panel5", .width = 327, .height = 98,
+                                       .align = TAlign::alTop, .tabOrder = 0, .id = 1000});
+  LblLeft = new ui::TLabel(this, Panel5, Label("LblLeft", 5, 5, 1001));
+  SmallImages = new ui::TImageList(this, "SmallImages",
+                                   {IDB_ARROW, IDB_FOLDER_CLOSED, IDB_FOLDER_OPEN});
+  TV = new ui::TTreeView(this, this, {.name = "TV", .top = 98, .width = 327, .height = 71,
+                                      .align = TAlign::alClient, .tabOrder = 1, .id = 1014,
+                                      .font = kTreeFont});
+  MaxLabel = new ui::TLabel(this, Panel5, Label("MaxLabel", 100, 5, 1002));
+  VisibiltyLabel = new ui::TLabel(this, Panel5, Label("VisibiltyLabel", 100, 20, 1003));
+  EnabledLabel = new ui::TLabel(this, Panel5, Label("EnabledLabel", 100, 35, 1004));
+  ClassLabel = new ui::TLabel(this, Panel5, Label("ClassLabel", 200, 5, 1005));
+  ChildCountLabel = new ui::TLabel(this, Panel5, Label("ChildCountLabel", 200, 20, 1006));
+  CaptionLabel = new ui::TLabel(this, Panel5, Label("CaptionLabel", 200, 35, 1007, kCaptionFont));
+  LblTop = new ui::TLabel(this, Panel5, Label("LblTop", 5, 20, 1008));
+  LblWidth = new ui::TLabel(this, Panel5, Label("LblWidth", 5, 35, 1009));
+  LblHeight = new ui::TLabel(this, Panel5, Label("LblHeight", 5, 50, 1010));
+  BitBtn1 = new ui::TBitBtn(this, Panel5, {.name = "BitBtn1", .left = 5, .top = 70, .width = 48,
+                                           .height = 23, .caption = "Update", .tabOrder = 2,
+                                           .id = 1011});
+  ShowWindowBtn = new ui::TBitBtn(this, Panel5, {.name = "ShowWindowBtn", .left = 59, .top = 70,
+                                                 .width = 40, .height = 23, .caption = "Show",
+                                                 .enabled = false, .tabOrder = 0, .id = 1012});
+  HideWindowBtn = new ui::TBitBtn(this, Panel5, {.name = "HideWindowBtn", .left = 104, .top = 70,
+                                                 .width = 40, .height = 23, .caption = "Hide fff",
+                                                 .enabled = false, .tabOrder = 1, .id = 1013});
+  TV->SetImages(*SmallImages);
+
+  OnCreate = [this](TComponent* s) { FormCreate(s); };
+  OnCloseQuery = [this](TComponent* s, bool& c) { FormCloseQuery(s, c); };
+  OnClose = [this](TComponent* s, ui::TCloseAction& a) { FormClose(s, a); };
+  BitBtn1->OnClick = [this](TComponent* s) { BitBtn1Click(s); };
+  ShowWindowBtn->OnClick = [this](TComponent* s) { ABunchOfClick(s); };
+  HideWindowBtn->OnClick = [this](TComponent* s) { ABunchOfClick(s); };
+  TV->OnChange = [this](TComponent* s, TTreeNode* n) { TVChange(s, n); };
+  TV->OnClick = [this](TComponent* s) { TVClick(s); };
+  TV->OnExpanding = [this](TComponent* s, TTreeNode* n, bool& a) { TVExpanding(s, n, a); };
+}
+
+void TKestrovaWindow::FormCreate(TComponent*) {
+  Ini_U::LoadWindowPos(*this, true);
+  ClearCaptions();
+  KidList.clear();
+  auto& items = TV->Items();
+  WindowsNode = items.AddChild(nullptr, "Windows");
+  ProcessesNode = items.AddChild(nullptr, "Processes");
+  ModulesNode = items.AddChild(nullptr, "Modules");
+  WindowsNode->SetImageIndex(1);
+  ProcessesNode->SetImageIndex(1);
+  ModulesNode->SetImageIndex(1);
+}
+
+// A close request that arrives while "Update" dispatches messages waits for the update to end:
+// closing then would release the form under the rebuild.
+void TKestrovaWindow::FormCloseQuery(TComponent*, bool& CanClose) {
+  if (updating_) {
+    closeAfterUpdate_ = true;
+    CanClose = false;
+  }
+}
+
+void TKestrovaWindow::FormClose(TComponent*, ui::TCloseAction& Action) {
+  Ini_U::SaveWindowPos(*this, true);
+  Action = ui::TCloseAction::caFree;
+}
+
+void TKestrovaWindow::BitBtn1Click(TComponent*) {
+  // A press that arrives while a rebuild dispatches its messages is dropped: the tree is
+  // rebuilt once, and the user sees the result of the press that is running.
+  if (updating_) return;
+  updating_ = true;
+  struct Done {
+    TKestrovaWindow& form;
+    ~Done() {
+      form.updating_ = false;
+      if (form.closeAfterUpdate_) {
+        form.closeAfterUpdate_ = false;
+        ui::Application->Ui().PostClose(form);
+      }
+    }
+  } done{*this};
+  Modules1Click(this);
+  Windows1Click(this);
+  ProcessList1Click(this);
+}
+
+}  // namespace KestrovaUnit

@@ -1,0 +1,88 @@
+#pragma once
+// The main form: the panel of the selected window, the tree of windows, processes and modules,
+// and the "Update" command.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "os/snapshots.h"
+#include "os/window_manager.h"
+#include "ui/comctrls.h"
+#include "ui/forms.h"
+
+namespace KestrovaUnit {
+
+using ui::TComponent;
+using ui::TTreeNode;
+
+class TKestrovaWindow : public ui::TForm {
+ public:
+  TKestrovaWindow();
+
+  // Components, in declaration order; the form owns them.
+  ui::TPanel* Panel5;
+  ui::TLabel* LblLeft;
+  ui::TImageList* SmallImages;
+  ui::TTreeView* TV;
+  ui::TLabel* MaxLabel;
+  ui::TLabel* VisibiltyLabel;
+  ui::TLabel* EnabledLabel;
+  ui::TLabel* ClassLabel;
+  ui::TLabel* ChildCountLabel;
+  ui::TLabel* CaptionLabel;
+  ui::TBitBtn* ShowWindowBtn;
+  ui::TBitBtn* HideWindowBtn;
+  ui::TLabel* LblTop;
+  ui::TLabel* LblWidth;
+  ui::TLabel* LblHeight;
+  ui::TBitBtn* BitBtn1;
+
+  // Start-up, closing and "Update".
+  void FormCreate(TComponent* Sender);
+  void FormCloseQuery(TComponent* Sender, bool& CanClose);
+  void FormClose(TComponent* Sender, ui::TCloseAction& Action);
+  void BitBtn1Click(TComponent* Sender);
+
+  // The "Windows" branch.
+  void Windows1Click(TComponent* Sender);
+  bool AddKids(TTreeNode* Node);
+  void TVExpanding(TComponent* Sender, TTreeNode* Node, bool& AllowExpansion);
+  os::Hwnd GetHandle(const std::string& text);
+  TTreeNode* GetRootNode(TTreeNode* Node);
+
+  // The panel of the selected window.
+  void ClearCaptions();
+  void SetCaptions(os::Hwnd handle);
+  void TVChange(TComponent* Sender, TTreeNode* Node);
+  void TVClick(TComponent* Sender);
+  void ABunchOfClick(TComponent* Sender);
+
+  // The "Processes" and "Modules" branches.
+  void ProcessList1Click(TComponent* Sender);
+  void AddProcessEntryToNode(os::ProcessEntry32 entry);
+  void Modules1Click(TComponent* Sender);
+  void AddModuleEntryToNode(os::ModuleEntry32 entry);
+
+  std::vector<std::string> KidList;  // handle texts of one window's descendants
+  std::int32_t KidCount = 0;         // descendants counted by the last fill of the panel
+
+ private:
+  bool updating_ = false;          // "Update" is running and may dispatch messages
+  bool closeAfterUpdate_ = false;  // a close request came in meanwhile
+};
+
+// The one main form, set before its creation handler runs.
+extern TKestrovaWindow* KestrovaWindow;
+// The current root of each branch.
+extern TTreeNode* WindowsNode;
+extern TTreeNode* ProcessesNode;
+extern TTreeNode* ModulesNode;
+
+// A filled node shows the open folder when it has children, the closed one when not.
+void ApplyFolderRule(TTreeNode* node);
+
+std::string WindowNodeText(os::Hwnd handle);
+std::int32_t CollectKidProc(os::Hwnd window, std::intptr_t value);
+std::int32_t CountKidProc(os::Hwnd window, std::intptr_t value);
+
+}  // namespace KestrovaUnit

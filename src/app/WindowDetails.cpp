@@ -1,0 +1,76 @@
+// The panel of the selected window and its "Show" and "Hide fff" commands.
+#include "app/KestrovaUnit.h"
+#include "ui/sysutils.h"
+
+namespace KestrovaUnit {
+namespace {
+
+os::WindowManager& Windows() { return *ui::Application->Os().windows; }
+
+}  // namespace
+
+std::int32_t CountKidProc(os::Hwnd, std::intptr_t) {
+  ++KestrovaWindow->KidCount;
+  return -1;
+}
+
+void TKestrovaWindow::ClearCaptions() {
+  for (int i = 0; i < ComponentCount(); ++i) {
+    if (auto* label = dynamic_cast<ui::TLabel*>(Components(i))) label->SetCaption("");
+  }
+}
+
+void TKestrovaWindow::SetCaptions(os::Hwnd handle) {
+  char title[256] = {};
+  char className[80] = {};
+  os::Rect rect;
+  if (!Windows().GetWindowRect(handle, &rect)) {
+    CaptionLabel->SetCaption("Caption Not Available");
+    return;
+  }
+  Windows().GetWindowTextA(handle, title, 256);
+  Windows().GetClassNameA(handle, className, 79);
+  title[255] = '\0';
+  className[79] = '\0';
+  KidCount = 0;
+  Windows().EnumChildWindows(handle, CountKidProc, 0);
+  const std::string titleText = title[0] ? title : "No Title";
+
+  using ui::IntToStr;
+  MaxLabel->SetCaption(Windows().IsZoomed(handle) ? "Maximized" : "Not Maximized");
+  VisibiltyLabel->SetCaption(Windows().IsWindowVisible(handle) ? "Visible" : "Not Visible");
+  EnabledLabel->SetCaption(Windows().IsWindowEnabled(handle) ? "Enabled" : "Not Enabled");
+  ChildCountLabel->SetCaption("Child count = " + IntToStr(KidCount));
+  LblLeft->SetCaption("Left " + IntToStr(rect.left));
+  LblTop->SetCaption("Top " + IntToStr(rect.top));
+  // Edges are 32-bit; their difference wraps as the system's own arithmetic does.
+  auto difference = [](std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+  };
+  LblWidth->SetCaption("Width " + IntToStr(difference(rect.right, rect.left)));
+  LblHeight->SetCaption("Height " + IntToStr(difference(rect.bottom, rect.top)));
+  CaptionLabel->SetCaption("Caption = " + titleText);
+  ClassLabel->SetCaption(std::string("Window Class = ") + className);
+  ShowWindowBtn->SetEnabled(!Windows().IsWindowVisible(handle));
+  HideWindowBtn->SetEnabled(Windows().IsWindowVisible(handle));
+}
+
+void TKestrovaWindow::TVClick(TComponent*) {
+  ClearCaptions();
+  TTreeNode* selected = TV->Selected();
+  if (!selected || GetRootNode(selected) != WindowsNode) return;
+  SetCaptions(GetHandle(selected->Text()));
+}
+
+void TKestrovaWindow::TVChange(TComponent*, TTreeNode*) { TVClick(this); }
+
+void TKestrovaWindow::ABunchOfClick(TComponent* Sender) {
+  TTreeNode* selected = TV->Selected();
+  if (!selected || GetRootNode(selected) != WindowsNode) return;
+  const os::Hwnd handle = GetHandle(selected->Text());
+  if (Sender == HideWindowBtn) Windows().ShowWindow(handle, os::kSwHide);
+  if (Sender == ShowWindowBtn) Windows().ShowWindow(handle, os::kSwShowNormal);
+  SetCaptions(handle);
+}
+
+}  // namespace KestrovaUnit

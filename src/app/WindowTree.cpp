@@ -1,0 +1,102 @@
+// The "Windows" branch: node texts, the way back from a node to its window, and loading the
+// window hierarchy one level ahead of what the user has opened.
+#include "app/KestrovaUnit.h"
+#include "ui/sysutils.h"
+
+namespace KestrovaUnit {
+namespace {
+
+os::WindowManager& Windows() { return *ui::Application->Os().windows; }
+
+std::string HandleText(os::Hwnd handle) { return ui::IntToStr(static_cast<std::int32_t>(handle)); }
+
+}  // namespace
+
+std::string WindowNodeText(os::Hwnd handle) {
+  char title[256] = {};
+  char className[80] = {};
+  Windows().GetWindowTextA(handle, title, 256);
+  Windows().GetClassNameA(handle, className, 79);
+  // A window destroyed between the two reads may leave either unterminated.
+  title[255] = '\0';
+  className[79] = '\0';
+  std::string text = title[0] ? title : "No Title";
+  return text + " \\ " + className + " \\ " + HandleText(handle);
+}
+
+os::Hwnd TKestrovaWindow::GetHandle(const std::string& text) {
+  std::size_t start = text.size();
+  while (start > 0 && text[start - 1] != ' ') --start;
+  return static_cast<os::Hwnd>(ui::StrToInt(std::string_view(text).substr(start)));
+}
+
+TTreeNode* TKestrovaWindow::GetRootNode(TTreeNode* Node) {
+  if (!Node || !Node->Parent()) return nullptr;
+  while (Node->Parent()) Node = Node->Parent();
+  return Node;
+}
+
+std::int32_t CollectKidProc(os::Hwnd window, std::intptr_t) {
+  KestrovaWindow->KidList.push_back(HandleText(window));
+  return -1;
+}
+
+void TKestrovaWindow::Windows1Click(TComponent*) {
+  auto& items = TV->Items();
+  auto& screen = ui::Application->Screen();
+  screen.SetCursor(ui::crHourGlass);
+  // Should a step raise, the tree redraws again and the cursor comes back all the same.
+  bool updateBegun = false;
+  struct Restore {
+    ui::TTreeNodes& items;
+    ui::TScreen& screen;
+    bool& updateBegun;
+    ~Restore() {
+      if (updateBegun) items.EndUpdate();
+      screen.SetCursor(ui::crDefault);
+    }
+  } restore{items, screen, updateBegun};
+
+  items.Delete(WindowsNode);
+  WindowsNode = items.AddChild(nullptr, "Windows");
+  os::Hwnd current = Windows().GetWindow(static_cast<os::Hwnd>(Handle()), os::kHwndFirst);
+  ui::Application->ProcessMessages();
+  items.BeginUpdate();
+  updateBegun = true;
+  while (current != 0) {
+    if (Windows().IsWindow(current)) items.AddChild(WindowsNode, WindowNodeText(current));
+    current = Windows().GetWindow(current, os::kHwndNext);
+  }
+  ui::Application->ProcessMessages();
+  // Children of node i go right after it, so walking down from the last index visits every
+  // node that exists now exactly once; the pre-order is taken once, not per index.
+  const std::vector<TTreeNode*> nodes = items.PreOrder();
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) AddKids(*it);
+  ApplyFolderRule(WindowsNode);
+  updateBegun = false;
+  items.EndUpdate();
+  TV->SetSelected(items.Item(0));
+}
+
+bool TKestrovaWindow::AddKids(TTreeNode* Node) {
+  if (!Node || GetRootNode(Node) != WindowsNode || Node->HasChildren()) return false;
+  KidList.clear();
+  const os::Hwnd h = GetHandle(Node->Text());
+  const bool flag = Windows().EnumChildWindows(h, CollectKidProc, 0);
+  if (flag) {
+    auto& items = TV->Items();
+    for (auto it = KidList.rbegin(); it != KidList.rend(); ++it) {
+      const auto w = static_cast<os::Hwnd>(ui::StrToInt(*it));
+      if (Windows().GetParent(w) == h) items.AddChild(Node, WindowNodeText(w));
+    }
+  }
+  ApplyFolderRule(Node);
+  return flag;
+}
+
+void TKestrovaWindow::TVExpanding(TComponent*, TTreeNode* Node, bool&) {
+  if (GetRootNode(Node) != WindowsNode) return;
+  for (int i = Node->Count() - 1; i >= 0; --i) AddKids(Node->Item(i));
+}
+
+}  // namespace KestrovaUnit

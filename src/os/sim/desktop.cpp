@@ -1,0 +1,200 @@
+#include "os/sim/desktop.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace os::sim {
+
+Hwnd Desktop::Create(Hwnd parent, const WindowSpec& spec) {
+  Hwnd handle = spec.handle;
+  if (handle == 0) {
+    do next_ += 4; while (windows_.count(next_));
+    handle = next_;
+  }
+  Window w;
+  w.parent = parent;
+  w.spec = spec;
+  w.spec.handle = handle;
+  windows_[handle] = w;
+  Level(parent).push_back(handle);
+  return handle;
+}
+
+Hwnd Desktop::Create(Hwnd parent, const std::string& title, const std::string& className) {
+  WindowSpec spec;
+  spec.title = title;
+  spec.className = className;
+  return Create(parent, spec);
+}
+
+void Desktop::Destroy(Hwnd window) {
+  Window* w = Find(window);
+  if (!w) return;
+  for (Hwnd child : std::vector<Hwnd>(w->children)) Destroy(child);
+  auto& level = Level(w->parent);
+  level.erase(std::remove(level.begin(), level.end(), window), level.end());
+  windows_.erase(window);
+}
+
+void Desktop::SetTitle(Hwnd window, const std::string& title) {
+  if (Window* w = Find(window)) w->spec.title = title;
+}
+void Desktop::SetRect(Hwnd window, Rect rect) {
+  if (Window* w = Find(window)) w->spec.rect = rect;
+}
+void Desktop::SetZoomed(Hwnd window, bool zoomed) {
+  if (Window* w = Find(window)) w->spec.zoomed = zoomed;
+}
+void Desktop::SetEnabled(Hwnd window, bool enabled) {
+  if (Window* w = Find(window)) w->spec.enabled = enabled;
+}
+
+void Desktop::BringToTop(Hwnd window) {
+  Window* w = Find(window);
+  if (!w) return;
+  auto& level = Level(w->parent);
+  level.erase(std::remove(level.begin(), level.end(), window), level.end());
+  level.insert(level.begin(), window);
+}
+
+std::vector<Hwnd> Desktop::TopLevel() const { return topLevel_; }
+
+std::vector<Hwnd> Desktop::Children(Hwnd window) const {
+  const Window* w = Find(window);
+  return w ? w->children : std::vector<Hwnd>{};
+}
+
+bool Desktop::OwnVisible(Hwnd window) const {
+  const Window* w = Find(window);
+  return w && w->spec.visible;
+}
+
+void Desktop::Enter(const char* call, Hwnd window) {
+  ++calls;
+  if (beforeCall) beforeCall(call, window);
+}
+
+Desktop::Window* Desktop::Find(Hwnd window) {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+const Desktop::Window* Desktop::Find(Hwnd window) const {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+std::vector<Hwnd>& Desktop::Level(Hwnd parent) {
+  if (parent == 0) return topLevel_;
+  return Find(parent)->children;
+}
+
+void Desktop::Descendants(Hwnd window, std::vector<Hwnd>& out) const {
+  for (Hwnd child : Find(window)->children) {
+    out.push_back(child);
+    Descendants(child, out);
+  }
+}
+
+int Desktop::CopyText(const std::string& text, char* buffer, int size) {
+  if (size <= 0) return 0;
+  int n = std::min<int>(static_cast<int>(text.size()), size - 1);
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return n;
+}
+
+Hwnd Desktop::GetWindow(Hwnd window, unsigned cmd) {
+  Enter("GetWindow", window);
+  Window* w = Find(window);
+  if (!w) return 0;
+  const auto& level = Level(w->parent);
+  if (cmd == kHwndFirst) return level.empty() ? 0 : level.front();
+  if (cmd == kHwndNext) {
+    auto it = std::find(level.begin(), level.end(), window);
+    return (it == level.end() || ++it == level.end()) ? 0 : *it;
+  }
+  return 0;
+}
+
+bool Desktop::IsWindow(Hwnd window) {
+  Enter("IsWindow", window);
+  return Find(window) != nullptr;
+}
+
+int Desktop::GetWindowTextA(Hwnd window, char* buffer, int size) {
+  Enter("GetWindowTextA", window);
+  Window* w = Find(window);
+  if (!w) {
+    if (size > 0) buffer[0] = '\0';
+    return 0;
+  }
+  return CopyText(w->spec.title, buffer, size);
+}
+
+int Desktop::GetClassNameA(Hwnd window, char* buffer, int size) {
+  Enter("GetClassNameA", window);
+  Window* w = Find(window);
+  return w ? CopyText(w->spec.className, buffer, size) : 0;
+}
+
+bool Desktop::EnumChildWindows(Hwnd parent, EnumProc proc, std::intptr_t value) {
+  Enter("EnumChildWindows", parent);
+  if (!Find(parent)) return false;
+  // Like user32, take the list first: the callback may change the desktop.
+  std::vector<Hwnd> all;
+  Descendants(parent, all);
+  if (reverseChildEnumeration) std::reverse(all.begin(), all.end());
+  for (Hwnd child : all) {
+    if (!Find(child)) continue;
+    if (!proc(child, value)) break;
+  }
+  return !failChildEnumeration;
+}
+
+Hwnd Desktop::GetParent(Hwnd window) {
+  Enter("GetParent", window);
+  Window* w = Find(window);
+  return w ? w->parent : 0;
+}
+
+bool Desktop::GetWindowRect(Hwnd window, Rect* rect) {
+  Enter("GetWindowRect", window);
+  Window* w = Find(window);
+  if (!w) return false;
+  *rect = w->spec.rect;
+  return true;
+}
+
+bool Desktop::IsZoomed(Hwnd window) {
+  Enter("IsZoomed", window);
+  Window* w = Find(window);
+  return w && w->spec.zoomed;
+}
+
+bool Desktop::IsWindowVisible(Hwnd window) {
+  Enter("IsWindowVisible", window);
+  for (Window* w = Find(window); w; w = Find(w->parent)) {
+    if (!w->spec.visible) return false;
+    if (w->parent == 0) return true;
+  }
+  return false;
+}
+
+bool Desktop::IsWindowEnabled(Hwnd window) {
+  Enter("IsWindowEnabled", window);
+  Window* w = Find(window);
+  return w && w->spec.enabled;
+}
+
+void Desktop::ShowWindow(Hwnd window, int cmd) {
+  Enter("ShowWindow", window);
+  Window* w = Find(window);
+  if (!w) return;
+  if (cmd == kSwHide) w->spec.visible = false;
+  if (cmd == kSwShowNormal) {
+    w->spec.visible = true;
+    w->spec.zoomed = false;
+  }
+}
+
+}  // namespace os::sim

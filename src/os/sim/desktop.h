@@ -1,0 +1,75 @@
+#pragma once
+// A desktop in memory: windows with parents, Z order, titles, classes, rectangles and states,
+// which a test sets up, changes and breaks at will.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "os/window_manager.h"
+
+namespace os::sim {
+
+struct WindowSpec {
+  std::string title;
+  std::string className = "Static";
+  Rect rect{};
+  bool visible = true;
+  bool zoomed = false;
+  bool enabled = true;
+  Hwnd handle = 0;  // 0: the desktop picks the next free handle
+};
+
+class Desktop final : public WindowManager {
+ public:
+  // Creates a window at the bottom of its parent's Z order (0: a top-level window).
+  Hwnd Create(Hwnd parent, const WindowSpec& spec);
+  Hwnd Create(Hwnd parent, const std::string& title, const std::string& className = "Static");
+  void Destroy(Hwnd window);  // with all its descendants
+  void SetTitle(Hwnd window, const std::string& title);
+  void SetRect(Hwnd window, Rect rect);
+  void SetZoomed(Hwnd window, bool zoomed);
+  void SetEnabled(Hwnd window, bool enabled);
+  void BringToTop(Hwnd window);
+  std::vector<Hwnd> TopLevel() const;
+  std::vector<Hwnd> Children(Hwnd window) const;
+  bool OwnVisible(Hwnd window) const;  // the window's own style bit, ignoring its parents
+
+  // Runs before every window-manager call, with the call's name and handle: a test uses it
+  // to change the desktop between two calls of the code under test.
+  std::function<void(const char* call, Hwnd window)> beforeCall;
+  bool reverseChildEnumeration = false;  // report descendants bottom of Z order first
+  bool failChildEnumeration = false;     // EnumChildWindows gives zero after enumerating
+  int calls = 0;                         // every window-manager call counted
+
+  Hwnd GetWindow(Hwnd window, unsigned cmd) override;
+  bool IsWindow(Hwnd window) override;
+  int GetWindowTextA(Hwnd window, char* buffer, int size) override;
+  int GetClassNameA(Hwnd window, char* buffer, int size) override;
+  bool EnumChildWindows(Hwnd parent, EnumProc proc, std::intptr_t value) override;
+  Hwnd GetParent(Hwnd window) override;
+  bool GetWindowRect(Hwnd window, Rect* rect) override;
+  bool IsZoomed(Hwnd window) override;
+  bool IsWindowVisible(Hwnd window) override;
+  bool IsWindowEnabled(Hwnd window) override;
+  void ShowWindow(Hwnd window, int cmd) override;
+
+ private:
+  struct Window {
+    Hwnd parent = 0;
+    WindowSpec spec;
+    std::vector<Hwnd> children;  // top of Z order first
+  };
+  void Enter(const char* call, Hwnd window);
+  Window* Find(Hwnd window);
+  const Window* Find(Hwnd window) const;
+  std::vector<Hwnd>& Level(Hwnd parent);
+  void Descendants(Hwnd window, std::vector<Hwnd>& out) const;
+  static int CopyText(const std::string& text, char* buffer, int size);
+
+  std::map<Hwnd, Window> windows_;
+  std::vector<Hwnd> topLevel_;
+  Hwnd next_ = 0x10010;
+};
+
+}  // namespace os::sim

@@ -1,0 +1,27 @@
+#pragma once
+// What the process learns about itself and the screen.
+#include <string>
+
+#include "os/files.h"
+#include "os/snapshots.h"
+#include "os/window_manager.h"
+
+namespace os {
+
+class System {
+ public:
+  virtual ~System() = default;
+  virtual std::string ModuleFileName() = 0;  // full path of the running executable
+  virtual int ScreenWidth() = 0;             // primary display, taskbar included
+  virtual int ScreenHeight() = 0;
+};
+
+// The operating system as the program sees it: real under Windows, simulated in tests.
+struct Platform {
+  WindowManager* windows;
+  Snapshots* snapshots;
+  Files* files;
+  System* system;
+};
+
+}  // namespace os

@@ -1,0 +1,21 @@
+#pragma once
+#include "os/window_manager.h"
+
+namespace os::win32 {
+
+class RealWindowManager final : public WindowManager {
+ public:
+  Hwnd GetWindow(Hwnd window, unsigned cmd) override;
+  bool IsWindow(Hwnd window) override;
+  int GetWindowTextA(Hwnd window, char* buffer, int size) override;
+  int GetClassNameA(Hwnd window, char* buffer, int size) override;
+  bool EnumChildWindows(Hwnd parent, EnumProc proc, std::intptr_t value) override;
+  Hwnd GetParent(Hwnd window) override;
+  bool GetWindowRect(Hwnd window, Rect* rect) override;
+  bool IsZoomed(Hwnd window) override;
+  bool IsWindowVisible(Hwnd window) override;
+  bool IsWindowEnabled(Hwnd window) override;
+  void ShowWindow(Hwnd window, int cmd) override;
+};
+
+}  // namespace os::win32

@@ -1,0 +1,41 @@
+#pragma once
+// The desktop's window manager as the window tree and the details panel use it: the 8-bit user32
+// calls, with handles as plain 32-bit values so that the same code runs on a simulated desktop.
+#include <cstdint>
+
+namespace os {
+
+using Hwnd = std::uint32_t;  // 0 names no window
+
+struct Rect {
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// GetWindow commands and ShowWindow commands, with the values of user32.
+constexpr unsigned kHwndFirst = 0;
+constexpr unsigned kHwndNext = 2;
+constexpr int kSwHide = 0;
+constexpr int kSwShowNormal = 1;
+
+// Window-enumeration callback: gives nonzero to go on.
+using EnumProc = std::int32_t (*)(Hwnd window, std::intptr_t value);
+
+class WindowManager {
+ public:
+  virtual ~WindowManager() = default;
+  virtual Hwnd GetWindow(Hwnd window, unsigned cmd) = 0;
+  virtual bool IsWindow(Hwnd window) = 0;
+  // Both read at most size-1 characters and end the text with a zero; give the length read.
+  virtual int GetWindowTextA(Hwnd window, char* buffer, int size) = 0;
+  virtual int GetClassNameA(Hwnd window, char* buffer, int size) = 0;
+  // Calls proc for every descendant of parent, on this thread, before returning.
+  virtual bool EnumChildWindows(Hwnd parent, EnumProc proc, std::intptr_t value) = 0;
+  virtual Hwnd GetParent(Hwnd window) = 0;
+  virtual bool GetWindowRect(Hwnd window, Rect* rect) = 0;
+  virtual bool IsZoomed(Hwnd window) = 0;
+  virtual bool IsWindowVisible(Hwnd window) = 0;
+  virtual bool IsWindowEnabled(Hwnd window) = 0;
+  virtual void ShowWindow(Hwnd window, int cmd) = 0;
+};
+
+}  // namespace os

@@ -1,0 +1,120 @@
+#include "ui/controls.h"
+
+#include <algorithm>
+
+#include "ui/forms.h"
+
+namespace ui {
+
+TComponent::TComponent(TComponent* owner, std::string name) : name_(std::move(name)) {
+  if (owner) owner->components_.push_back(this);
+}
+
+TComponent::~TComponent() {
+  for (auto it = components_.rbegin(); it != components_.rend(); ++it) delete *it;
+}
+
+int ScaleToScreen(int value96) {
+  const int dpi = Application->Ui().Dpi();
+  return static_cast<int>((static_cast<long long>(value96) * dpi + (value96 >= 0 ? 48 : -48)) / 96);
+}
+
+TControl::TControl(TComponent* owner, TWinControl* parent, const ControlSpec& spec)
+    : TComponent(owner, spec.name), spec_(spec), parent_(parent), caption_(spec.caption),
+      enabled_(spec.enabled) {
+  if (parent_) parent_->AddChild(this);
+}
+
+TControl::~TControl() {
+  if (parent_) parent_->RemoveChild(this);
+}
+
+void TControl::Attach(std::unique_ptr<WindowPeer> peer) {
+  peer_ = std::move(peer);
+  if (spec_.align == TAlign::alNone && parent_) {
+    SetPixelBounds({ScaleToScreen(spec_.left), ScaleToScreen(spec_.top),
+                    ScaleToScreen(spec_.width), ScaleToScreen(spec_.height)});
+  }
+}
+
+void TControl::SetCaption(const std::string& text) {
+  caption_ = text;
+  if (peer_) peer_->SetText(text);
+}
+
+void TControl::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (peer_) peer_->SetEnabled(enabled);
+}
+
+void TControl::SetPixelBounds(const Bounds& bounds) {
+  pixelBounds_ = bounds;
+  if (peer_) peer_->SetBounds(bounds);
+}
+
+void TWinControl::RemoveChild(TControl* child) {
+  children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+}
+
+Bounds TWinControl::ClientPixels() const {
+  return {0, 0, PixelBounds().width, PixelBounds().height};
+}
+
+void TWinControl::Realign() {
+  Bounds free = ClientPixels();
+  for (TControl* child : children_) {
+    if (child->Spec().align != TAlign::alTop) continue;
+    const int height = ScaleToScreen(child->Spec().height);
+    child->SetPixelBounds({free.left, free.top, free.width, height});
+    free.top += height;
+    free.height = std::max(0, free.height - height);
+  }
+  for (TControl* child : children_) {
+    if (child->Spec().align == TAlign::alClient) child->SetPixelBounds(free);
+  }
+  for (TControl* child : children_) {
+    if (auto* container = dynamic_cast<TWinControl*>(child)) container->Realign();
+  }
+}
+
+void TWinControl::ApplyTabOrder() {
+  std::vector<TControl*> stops;
+  for (TControl* child : children_) {
+    if (child->Spec().tabOrder >= 0) stops.push_back(child);
+  }
+  std::stable_sort(stops.begin(), stops.end(), [](TControl* a, TControl* b) {
+    return a->Spec().tabOrder < b->Spec().tabOrder;
+  });
+  std::vector<WindowPeer*> peers;
+  for (TControl* c : stops) peers.push_back(c->Peer());
+  Application->Ui().SetTabOrder(peers);
+  for (TControl* child : children_) {
+    if (auto* container = dynamic_cast<TWinControl*>(child)) container->ApplyTabOrder();
+  }
+}
+
+TPanel::TPanel(TComponent* owner, TWinControl* parent, const ControlSpec& spec)
+    : TWinControl(owner, parent, spec) {
+  Attach(Application->Ui().CreatePanel(*this, *parent->Peer()));
+}
+
+TLabel::TLabel(TComponent* owner, TWinControl* parent, const ControlSpec& spec)
+    : TControl(owner, parent, spec) {
+  Attach(Application->Ui().CreateLabel(*this, *parent->Peer()));
+}
+
+TBitBtn::TBitBtn(TComponent* owner, TWinControl* parent, const ControlSpec& spec)
+    : TControl(owner, parent, spec) {
+  Attach(Application->Ui().CreateButton(*this, *parent->Peer()));
+}
+
+void TBitBtn::Click() {
+  if (Enabled() && OnClick) OnClick(this);
+}
+
+TImageList::TImageList(TComponent* owner, std::string name, std::vector<int> bitmapIds)
+    : TComponent(owner, std::move(name)), handle_(Application->Ui().CreateImageList(bitmapIds)) {}
+
+TImageList::~TImageList() { Application->Ui().DestroyImageList(handle_); }
+
+}  // namespace ui

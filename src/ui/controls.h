@@ -1,0 +1,131 @@
+#pragma once
+// Components and the plain controls of a form: panel, label, bitmap button, image list.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/backend.h"
+
+namespace ui {
+
+class TComponent;
+using TNotifyEvent = std::function<void(TComponent* sender)>;
+
+// A component is owned by another and deleted with it; the owner lists what it owns in the order
+// of creation.
+class TComponent {
+ public:
+  TComponent(TComponent* owner, std::string name);
+  virtual ~TComponent();
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  const std::string& Name() const { return name_; }
+  int ComponentCount() const { return static_cast<int>(components_.size()); }
+  TComponent* Components(int index) const { return components_[index]; }
+
+ private:
+  std::string name_;
+  std::vector<TComponent*> components_;
+};
+
+enum class TAlign { alNone, alTop, alClient };
+
+enum class TColor { clWindowText, clCaptionText };
+
+struct TFont {
+  const char* name = "MS Sans Serif";
+  int height = -11;  // pixels at 96 DPI; negative: character height
+  bool bold = false;
+  TColor color = TColor::clWindowText;
+};
+
+// The layout of one control, in pixels at 96 DPI.
+struct ControlSpec {
+  const char* name = "";
+  int left = 0, top = 0, width = 0, height = 0;
+  TAlign align = TAlign::alNone;
+  const char* caption = "";
+  bool enabled = true;
+  int tabOrder = -1;  // -1: no tab stop
+  int id = 0;         // control identifier of the window
+  TFont font{};
+};
+
+class TWinControl;
+
+class TControl : public TComponent {
+ public:
+  TControl(TComponent* owner, TWinControl* parent, const ControlSpec& spec);
+  ~TControl() override;
+
+  const ControlSpec& Spec() const { return spec_; }
+  TWinControl* Parent() const { return parent_; }
+  WindowPeer* Peer() const { return peer_.get(); }
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& text);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Places the control at pixel bounds within its parent (already scaled).
+  void SetPixelBounds(const Bounds& bounds);
+  const Bounds& PixelBounds() const { return pixelBounds_; }
+
+ protected:
+  void Attach(std::unique_ptr<WindowPeer> peer);
+
+ private:
+  ControlSpec spec_;
+  TWinControl* parent_;
+  std::string caption_;
+  bool enabled_;
+  Bounds pixelBounds_{};
+  std::unique_ptr<WindowPeer> peer_;
+};
+
+// A control that holds other controls and lays them out by their alignment.
+class TWinControl : public TControl {
+ public:
+  using TControl::TControl;
+  void Realign();  // lays out the aligned children in the client area
+  virtual Bounds ClientPixels() const;
+  void AddChild(TControl* child) { children_.push_back(child); }
+  void RemoveChild(TControl* child);
+  void ApplyTabOrder();
+
+ private:
+  std::vector<TControl*> children_;
+};
+
+class TPanel : public TWinControl {
+ public:
+  TPanel(TComponent* owner, TWinControl* parent, const ControlSpec& spec);
+};
+
+class TLabel : public TControl {
+ public:
+  TLabel(TComponent* owner, TWinControl* parent, const ControlSpec& spec);
+};
+
+class TBitBtn : public TControl {
+ public:
+  TBitBtn(TComponent* owner, TWinControl* parent, const ControlSpec& spec);
+  TNotifyEvent OnClick;
+  void Click();  // what a press of the button does
+};
+
+class TImageList : public TComponent {
+ public:
+  TImageList(TComponent* owner, std::string name, std::vector<int> bitmapIds);
+  ~TImageList() override;
+  std::uintptr_t Handle() const { return handle_; }
+
+ private:
+  std::uintptr_t handle_;
+};
+
+// Design units (96 DPI) to the screen's pixels.
+int ScaleToScreen(int value96);
+
+}  // namespace ui

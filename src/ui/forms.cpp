@@ -1,0 +1,116 @@
+#include "ui/forms.h"
+
+#include "ui/sysutils.h"
+
+namespace ui {
+
+TApplication* Application = nullptr;
+
+TForm::TForm(const FormSpec& spec)
+    : TWinControl(nullptr, nullptr, ControlSpec{.name = spec.name, .caption = spec.caption,
+                                                .font = spec.font}) {
+  auto peer = Application->Ui().CreateForm(*this);
+  form_ = peer.get();
+  Attach(std::move(peer));
+  form_->SetClientSize(ScaleToScreen(spec.clientWidth), ScaleToScreen(spec.clientHeight));
+}
+
+TForm::~TForm() = default;
+
+Bounds TForm::ClientPixels() const { return form_->ClientSize(); }
+
+void TForm::SetLeft(int value) {
+  Bounds b = form_->GetBounds();
+  b.left = value;
+  form_->SetBounds(b);
+}
+void TForm::SetTop(int value) {
+  Bounds b = form_->GetBounds();
+  b.top = value;
+  form_->SetBounds(b);
+}
+void TForm::SetWidth(int value) {
+  Bounds b = form_->GetBounds();
+  b.width = value;
+  form_->SetBounds(b);
+}
+void TForm::SetHeight(int value) {
+  Bounds b = form_->GetBounds();
+  b.height = value;
+  form_->SetBounds(b);
+}
+
+void TForm::Close() {
+  if (released_) return;
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  if (!canClose) return;
+  TCloseAction action = TCloseAction::caHide;
+  ++closing_;
+  struct Depth {
+    int& n;
+    ~Depth() { --n; }
+  } depth{closing_};
+  if (OnClose) OnClose(this, action);
+  if (action == TCloseAction::caNone || closing_ > 1) return;
+  released_ = true;
+  form_->Hide();
+  if (Application->MainForm() == this) Application->Terminate();
+}
+
+void TScreen::SetCursor(int cursor) {
+  cursor_ = cursor;
+  Application->Ui().SetCursor(cursor);
+}
+
+int TScreen::Width() const { return Application->Os().system->ScreenWidth(); }
+int TScreen::Height() const { return Application->Os().system->ScreenHeight(); }
+
+TApplication::TApplication(Backend& backend, os::Platform platform)
+    : backend_(backend), platform_(platform) {
+  Application = this;
+}
+
+TApplication::~TApplication() {
+  // Forms go in reverse order of creation, while the application object still stands.
+  while (!forms_.empty()) forms_.pop_back();
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Created(TForm& form) {
+  if (!mainForm_) mainForm_ = &form;
+  form.Realign();
+  form.ApplyTabOrder();
+  Guard([&] {
+    if (form.OnCreate) form.OnCreate(&form);
+  });
+  form.Show();
+}
+
+void TApplication::Run() {
+  if (!terminated_) backend_.RunMessageLoop();
+}
+
+void TApplication::ProcessMessages() {
+  if (!backend_.ProcessMessages()) terminated_ = true;
+}
+
+void TApplication::Terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  backend_.Terminate();
+}
+
+void TApplication::Guard(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const std::exception& error) {
+    ShowException(error);
+  } catch (...) {
+    ShowException(Exception("Unknown error"));
+  }
+}
+
+void TApplication::ShowException(const std::exception& error) { backend_.ShowMessage(error.what()); }
+
+}  // namespace ui

@@ -1,0 +1,114 @@
+#pragma once
+// Forms, the screen and the application object.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "os/system.h"
+#include "ui/controls.h"
+
+namespace ui {
+
+enum class TCloseAction { caNone = 0, caHide = 1, caFree = 2, caMinimize = 3 };
+
+struct FormSpec {
+  const char* name = "";
+  const char* caption = "";
+  int clientWidth = 0, clientHeight = 0;  // at 96 DPI
+  TFont font{};
+};
+
+class TForm : public TWinControl {
+ public:
+  TForm(const FormSpec& spec);
+  ~TForm() override;
+
+  FormPeer& Window() const { return *form_; }
+  std::uintptr_t Handle() const { return form_->Handle(); }
+
+  int Left() const { return form_->GetBounds().left; }
+  int Top() const { return form_->GetBounds().top; }
+  int Width() const { return form_->GetBounds().width; }
+  int Height() const { return form_->GetBounds().height; }
+  void SetLeft(int value);
+  void SetTop(int value);
+  void SetWidth(int value);
+  void SetHeight(int value);
+  TWindowState WindowState() const { return form_->GetWindowState(); }
+  void SetWindowState(TWindowState state) { form_->SetWindowState(state); }
+  bool Visible() const { return form_->IsVisible(); }
+  void Show() { form_->Show(); }
+
+  // A close request: asks OnCloseQuery, runs OnClose, and ends the application when the main
+  // form closes with any action but caNone. A request inside another one runs whole, but the
+  // form is released only when the outermost request is done.
+  void Close();
+  Bounds ClientPixels() const override;
+
+  TNotifyEvent OnCreate;
+  std::function<void(TComponent* sender, bool& canClose)> OnCloseQuery;
+  std::function<void(TComponent* sender, TCloseAction& action)> OnClose;
+
+ private:
+  FormPeer* form_;
+  int closing_ = 0;
+  bool released_ = false;
+};
+
+class TScreen {
+ public:
+  int Cursor() const { return cursor_; }
+  void SetCursor(int cursor);
+  int Width() const;  // primary display, in pixels
+  int Height() const;
+
+ private:
+  int cursor_ = crDefault;
+};
+
+class TApplication {
+ public:
+  TApplication(Backend& backend, os::Platform platform);
+  ~TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  Backend& Ui() const { return backend_; }
+  const os::Platform& Os() const { return platform_; }
+  TScreen& Screen() { return screen_; }
+  TForm* MainForm() const { return mainForm_; }
+
+  // Creates a form, stores it in the variable before its creation handler runs, makes the first
+  // form created the main form, and shows it. The application owns the form.
+  template <class T>
+  void CreateForm(T*& variable) {
+    T* form = new T();
+    forms_.emplace_back(form);
+    variable = form;
+    Created(*form);
+  }
+  void Run();
+  void ProcessMessages();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+  std::string ExeName() const { return platform_.system->ModuleFileName(); }
+
+  // The one boundary between the window system and the program's handlers: an error raised
+  // inside fn is shown in a message box, and the program goes on.
+  void Guard(const std::function<void()>& fn);
+  void ShowException(const std::exception& error);
+
+ private:
+  void Created(TForm& form);
+  Backend& backend_;
+  os::Platform platform_;
+  TScreen screen_;
+  TForm* mainForm_ = nullptr;
+  std::vector<std::unique_ptr<TForm>> forms_;
+  bool terminated_ = false;
+};
+
+// The application object; there is one while the program runs.
+extern TApplication* Application;
+
+}  // namespace ui

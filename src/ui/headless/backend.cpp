@@ -1,0 +1,215 @@
+#include "ui/headless/backend.h"
+
+#include <algorithm>
+
+#include "ui/comctrls.h"
+#include "ui/forms.h"
+
+namespace ui::headless {
+namespace {
+
+// Frame of a sizeable window with a caption, as the outer bounds exceed the client area.
+constexpr int kFrameX = 16, kFrameY = 39;
+
+template <class Peer>
+class Window : public Peer {
+ public:
+  Window(os::sim::Desktop* desktop, os::Hwnd handle) : desktop_(desktop), handle_(handle) {}
+  ~Window() override {
+    if (desktop_) desktop_->Destroy(handle_);
+  }
+  std::uintptr_t Handle() const override { return handle_; }
+  void SetText(const std::string& text) override {
+    if (desktop_) desktop_->SetTitle(handle_, text);
+  }
+  void SetEnabled(bool enabled) override {
+    if (desktop_) desktop_->SetEnabled(handle_, enabled);
+  }
+  void SetBounds(const Bounds& pixels) override { bounds_ = pixels; }
+
+ protected:
+  os::sim::Desktop* desktop_;
+  os::Hwnd handle_;
+  Bounds bounds_{};
+};
+
+class Form final : public Window<FormPeer> {
+ public:
+  using Window::Window;
+  Bounds GetBounds() override {
+    if (state_ == TWindowState::wsMaximized && visible_) return maximized_;
+    return bounds_;
+  }
+  void SetBounds(const Bounds& pixels) override { bounds_ = pixels; }
+  Bounds ClientSize() override {
+    Bounds b = GetBounds();
+    return {0, 0, std::max(0, b.width - kFrameX), std::max(0, b.height - kFrameY)};
+  }
+  void SetClientSize(int width, int height) override {
+    bounds_.width = width + kFrameX;
+    bounds_.height = height + kFrameY;
+  }
+  TWindowState GetWindowState() override { return state_; }
+  void SetWindowState(TWindowState state) override { state_ = state; }
+  bool IsVisible() override { return visible_; }
+  void Show() override {
+    visible_ = true;
+    if (state_ == TWindowState::wsMinimized && !shownOnce_) state_ = TWindowState::wsNormal;
+    shownOnce_ = true;
+  }
+  void Hide() override { visible_ = false; }
+
+ private:
+  TWindowState state_ = TWindowState::wsNormal;
+  bool visible_ = false;
+  bool shownOnce_ = false;
+  Bounds maximized_{-8, -8, 1296, 1000};
+};
+
+class Tree final : public Window<TreePeer> {
+ public:
+  Tree(os::sim::Desktop* desktop, os::Hwnd handle, TTreeView& view, HeadlessBackend& backend)
+      : Window(desktop, handle), view_(view), backend_(backend) {}
+
+  TreeItem InsertItem(TreeItem parent, TTreeNode* node, const std::string&) override {
+    TreeItem id = ++last_;
+    items_[id] = {node, parent, {}};
+    (parent ? items_[parent].children : roots_).push_back(id);
+    ++backend_.treeInserts;
+    return id;
+  }
+
+  void DeleteItem(TreeItem id) override {
+    auto it = items_.find(id);
+    if (it == items_.end()) return;
+    // As the real control: when the selection is inside, the next sibling takes it, else the
+    // parent, else the previous sibling; and the change is reported before the delete returns.
+    TreeItem next = 0;
+    bool selectionInside = selected_ && Within(selected_, id);
+    auto& siblings = it->second.parent ? items_[it->second.parent].children : roots_;
+    auto pos = std::find(siblings.begin(), siblings.end(), id);
+    if (selectionInside) {
+      if (pos + 1 != siblings.end()) next = *(pos + 1);
+      else if (it->second.parent) next = it->second.parent;
+      else if (pos != siblings.begin()) next = *(pos - 1);
+    }
+    siblings.erase(pos);
+    Erase(id);
+    if (selectionInside) {
+      selected_ = 0;
+      if (next) SelectItem(next);
+    }
+  }
+
+  void SetImageIndex(TreeItem, int) override {}
+
+  void SelectItem(TreeItem id) override {
+    if (id == selected_ || (id && !items_.count(id))) return;
+    selected_ = id;
+    view_.DoChange(id ? items_[id].node : nullptr);
+  }
+
+  TTreeNode* SelectedNode() override { return selected_ ? items_[selected_].node : nullptr; }
+  void SetRedraw(bool on) override {
+    if (!on) ++backend_.redrawOffCount;
+  }
+  void SetImages(std::uintptr_t) override {}
+
+ private:
+  struct Item {
+    TTreeNode* node;
+    TreeItem parent;
+    std::vector<TreeItem> children;
+  };
+  bool Within(TreeItem item, TreeItem ancestor) {
+    for (; item; item = items_[item].parent) {
+      if (item == ancestor) return true;
+    }
+    return false;
+  }
+  void Erase(TreeItem id) {
+    for (TreeItem child : items_[id].children) Erase(child);
+    items_.erase(id);
+  }
+
+  TTreeView& view_;
+  HeadlessBackend& backend_;
+  std::map<TreeItem, Item> items_;
+  std::vector<TreeItem> roots_;
+  TreeItem last_ = 0;
+  TreeItem selected_ = 0;
+};
+
+using Plain = Window<WindowPeer>;
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend(os::sim::Desktop* desktop, int dpi) : desktop_(desktop), dpi_(dpi) {}
+
+os::Hwnd HeadlessBackend::MakeWindow(WindowPeer* parent, const std::string& className,
+                                     const std::string& text) {
+  if (!desktop_) return 0;
+  os::sim::WindowSpec spec;
+  spec.title = text;
+  spec.className = className;
+  spec.visible = parent != nullptr;  // a form starts hidden and is shown after its creation
+  return desktop_->Create(parent ? static_cast<os::Hwnd>(parent->Handle()) : 0, spec);
+}
+
+std::unique_ptr<FormPeer> HeadlessBackend::CreateForm(TForm& form) {
+  return std::make_unique<Form>(desktop_, MakeWindow(nullptr, "T" + form.Name(), form.Caption()));
+}
+std::unique_ptr<WindowPeer> HeadlessBackend::CreatePanel(TControl& panel, WindowPeer& parent) {
+  return std::make_unique<Plain>(desktop_, MakeWindow(&parent, "TPanel", panel.Caption()));
+}
+std::unique_ptr<WindowPeer> HeadlessBackend::CreateLabel(TControl& label, WindowPeer& parent) {
+  return std::make_unique<Plain>(desktop_, MakeWindow(&parent, "Static", label.Caption()));
+}
+std::unique_ptr<WindowPeer> HeadlessBackend::CreateButton(TControl& button, WindowPeer& parent) {
+  return std::make_unique<Plain>(desktop_, MakeWindow(&parent, "Button", button.Caption()));
+}
+std::unique_ptr<TreePeer> HeadlessBackend::CreateTree(TTreeView& tree, WindowPeer& parent) {
+  return std::make_unique<Tree>(desktop_, MakeWindow(&parent, "SysTreeView32", ""), tree, *this);
+}
+
+void HeadlessBackend::Post(std::function<void()> message) { queue_.push_back(std::move(message)); }
+
+bool HeadlessBackend::ProcessMessages() {
+  while (!queue_.empty()) {
+    auto message = std::move(queue_.front());
+    queue_.pop_front();
+    message();
+  }
+  return !terminated_;
+}
+
+void HeadlessBackend::RunMessageLoop() {
+  while (!terminated_ && !queue_.empty()) {
+    auto message = std::move(queue_.front());
+    queue_.pop_front();
+    message();
+  }
+}
+
+void HeadlessBackend::PressButton(TBitBtn& button) {
+  Application->Guard([&] { button.Click(); });
+}
+
+void HeadlessBackend::SelectNode(TTreeView& tree, TTreeNode* node) {
+  Application->Guard([&] { tree.SetSelected(node); });
+  Application->Guard([&] { tree.DoClick(); });
+}
+
+void HeadlessBackend::ExpandNode(TTreeView& tree, TTreeNode* node) {
+  Application->Guard([&] { tree.DoExpanding(node); });
+}
+
+void HeadlessBackend::PostClose(TForm& form) {
+  Post([this, &form] { CloseForm(form); });
+}
+
+void HeadlessBackend::CloseForm(TForm& form) {
+  Application->Guard([&] { form.Close(); });
+}
+
+}  // namespace ui::headless

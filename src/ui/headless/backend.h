@@ -1,0 +1,67 @@
+#pragma once
+// A window system in memory. Forms and controls become windows of a simulated desktop (when one
+// is given), the tree control keeps its items and selection as the real one does, and what the
+// user does is delivered through the same error boundary as on the real system.
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "os/sim/desktop.h"
+#include "ui/backend.h"
+
+namespace ui {
+class TBitBtn;
+class TForm;
+}
+
+namespace ui::headless {
+
+class HeadlessBackend final : public Backend {
+ public:
+  explicit HeadlessBackend(os::sim::Desktop* desktop = nullptr, int dpi = 96);
+
+  // What the program showed.
+  std::vector<int> cursors;            // every cursor set, in order
+  std::vector<std::string> messages;   // every message box, in order
+  int redrawOffCount = 0;              // times a tree stopped redrawing
+  int treeInserts = 0;                 // items inserted into any tree
+  int tabOrderCalls = 0;
+
+  // Work queued for the message loop, as a user's input would be: ProcessMessages runs it.
+  void Post(std::function<void()> message);
+  std::size_t Pending() const { return queue_.size(); }
+  // What the user does, each delivered inside the application's error boundary.
+  void PressButton(TBitBtn& button);
+  void SelectNode(TTreeView& tree, TTreeNode* node);  // as a click on the node does
+  void ExpandNode(TTreeView& tree, TTreeNode* node);
+  void CloseForm(TForm& form);
+
+  int Dpi() override { return dpi_; }
+  std::unique_ptr<FormPeer> CreateForm(TForm& form) override;
+  std::unique_ptr<WindowPeer> CreatePanel(TControl& panel, WindowPeer& parent) override;
+  std::unique_ptr<WindowPeer> CreateLabel(TControl& label, WindowPeer& parent) override;
+  std::unique_ptr<WindowPeer> CreateButton(TControl& button, WindowPeer& parent) override;
+  std::unique_ptr<TreePeer> CreateTree(TTreeView& tree, WindowPeer& parent) override;
+  std::uintptr_t CreateImageList(const std::vector<int>&) override { return 0; }
+  void DestroyImageList(std::uintptr_t) override {}
+  void SetTabOrder(const std::vector<WindowPeer*>&) override { ++tabOrderCalls; }
+  void SetCursor(int cursor) override { cursors.push_back(cursor); }
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  bool ProcessMessages() override;
+  void RunMessageLoop() override;
+  void Terminate() override { terminated_ = true; }
+  void PostClose(TForm& form) override;
+
+  os::sim::Desktop* Desktop() const { return desktop_; }
+
+ private:
+  os::Hwnd MakeWindow(WindowPeer* parent, const std::string& className, const std::string& text);
+  os::sim::Desktop* desktop_;
+  int dpi_;
+  std::deque<std::function<void()>> queue_;
+  bool terminated_ = false;
+};
+
+}  // namespace ui::headless

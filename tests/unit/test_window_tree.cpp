@@ -1,0 +1,295 @@
+// The main form's roots, "Update" and the "Windows" branch on a simulated desktop.
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+
+namespace {
+
+using KestrovaUnit::WindowsNode;
+using Roots = std::vector<std::string>;
+
+class WindowTree : public AppTest {};
+
+TEST_F(WindowTree, StartsWithThreeEmptyRootsEmptyLabelsAndDisabledCommands) {
+  Start();
+  EXPECT_EQ(RootTexts(), (Roots{"Windows", "Processes", "Modules"}));
+  EXPECT_EQ(Items().Count(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Items().Root(i)->ImageIndex(), 1);
+  for (int i = 0; i < form->ComponentCount(); ++i) {
+    if (auto* label = dynamic_cast<ui::TLabel*>(form->Components(i))) {
+      EXPECT_EQ(label->Caption(), "") << label->Name();
+    }
+  }
+  EXPECT_FALSE(form->ShowWindowBtn->Enabled());
+  EXPECT_FALSE(form->HideWindowBtn->Enabled());
+  EXPECT_TRUE(form->BitBtn1->Enabled());
+  EXPECT_TRUE(form->Visible());
+  EXPECT_EQ(form->Caption(), "Kestrova");
+}
+
+TEST_F(WindowTree, LaysOutTheFormAtTheScreensDpi) {
+  ui = ui::headless::HeadlessBackend(&sim.desktop, 144);
+  Start();
+  const ui::Bounds client = form->ClientPixels();
+  EXPECT_EQ(client.width, 491);   // 327 at 1.5 times, rounded
+  EXPECT_EQ(client.height, 254);  // 169 at 1.5 times, rounded
+  EXPECT_EQ(form->Panel5->PixelBounds(), (ui::Bounds{0, 0, 491, 147}));
+  EXPECT_EQ(form->TV->PixelBounds(), (ui::Bounds{0, 147, 491, 107}));
+  EXPECT_EQ(form->BitBtn1->PixelBounds(), (ui::Bounds{8, 105, 72, 35}));
+}
+
+TEST_F(WindowTree, EveryUpdateLeavesModulesWindowsProcesses) {
+  Start();
+  Update();
+  EXPECT_EQ(RootTexts(), (Roots{"Modules", "Windows", "Processes"}));
+  Update();
+  EXPECT_EQ(RootTexts(), (Roots{"Modules", "Windows", "Processes"}));
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(WindowTree, ListsTopLevelWindowsInZOrderWithNodeTexts) {
+  os::sim::WindowSpec hidden{.title = "Hidden one", .className = "Cls", .visible = false};
+  const os::Hwnd a = sim.desktop.Create(0, "Settings", "Edit");
+  const os::Hwnd b = sim.desktop.Create(0, hidden);
+  const os::Hwnd c = sim.desktop.Create(0, "", "NoTitleClass");
+  Start();  // the form's own window goes below, then comes to the top
+  sim.desktop.BringToTop(static_cast<os::Hwnd>(form->Handle()));
+  Update();
+  const auto top = ChildTexts(WindowsNode);
+  ASSERT_EQ(top.size(), sim.desktop.TopLevel().size());
+  EXPECT_EQ(top[0], "Kestrova \\ TKestrovaWindow \\ " + std::to_string(form->Handle()));
+  EXPECT_EQ(top[1], "Settings \\ Edit \\ " + std::to_string(a));
+  EXPECT_EQ(top[2], "Hidden one \\ Cls \\ " + std::to_string(b));
+  EXPECT_EQ(top[3], "No Title \\ NoTitleClass \\ " + std::to_string(c));
+}
+
+TEST_F(WindowTree, CutsLongTitlesAndClassNames) {
+  const os::Hwnd w = sim.desktop.Create(0, std::string(300, 't'), std::string(100, 'c'));
+  Start();
+  EXPECT_EQ(NodeText(w), std::string(255, 't') + " \\ " + std::string(78, 'c') + " \\ " +
+                             std::to_string(w));
+}
+
+TEST_F(WindowTree, HandleWithTopBitSetIsWrittenNegativeAndReadBack) {
+  os::sim::WindowSpec spec{.title = "High", .className = "Cls", .handle = 0x80000010u};
+  const os::Hwnd w = sim.desktop.Create(0, spec);
+  const os::Hwnd kid = sim.desktop.Create(w, "Kid", "Button");
+  Start();
+  EXPECT_EQ(NodeText(w), "High \\ Cls \\ -2147483632");
+  EXPECT_EQ(form->GetHandle(NodeText(w)), w);
+  Update();
+  ui::TTreeNode* node = ChildFor(WindowsNode, w);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(ChildTexts(node), std::vector<std::string>{NodeText(kid)});
+}
+
+TEST_F(WindowTree, GetHandleReadsOnlyWhatFollowsTheLastBlank) {
+  Start();
+  struct Case {
+    const char* text;
+    os::Hwnd handle;
+  } cases[] = {
+      {"a \\ b \\ 590", 590},
+      {"a \\ b c \\ d \\ 590", 590},
+      {"x \\ y \\ -1", 0xFFFFFFFFu},
+      {"590", 590},
+      {"tab\t \\ x \\ 12", 12},
+  };
+  for (const auto& c : cases) EXPECT_EQ(form->GetHandle(c.text), c.handle) << c.text;
+  try {
+    form->GetHandle("ends in a blank ");
+    FAIL();
+  } catch (const ui::EConvertError& e) {
+    EXPECT_STREQ(e.what(), "'' is not a valid integer value");
+  }
+  EXPECT_THROW(form->GetHandle("a \\ b \\ 12px"), ui::EConvertError);
+}
+
+TEST_F(WindowTree, GetRootNodeGivesTheBranchOfANode) {
+  Start();
+  auto& items = Items();
+  ui::TTreeNode* deep = items.AddChild(items.AddChild(WindowsNode, "x"), "y");
+  ui::TTreeNode* process = items.AddChild(KestrovaUnit::ProcessesNode, "p");
+  EXPECT_EQ(form->GetRootNode(nullptr), nullptr);
+  EXPECT_EQ(form->GetRootNode(WindowsNode), nullptr);
+  EXPECT_EQ(form->GetRootNode(KestrovaUnit::ModulesNode), nullptr);
+  EXPECT_EQ(form->GetRootNode(deep), WindowsNode);
+  EXPECT_EQ(form->GetRootNode(deep->Parent()), WindowsNode);
+  EXPECT_EQ(form->GetRootNode(process), KestrovaUnit::ProcessesNode);
+}
+
+// A window with two children, the first with a child of its own; and a window without any.
+class LoadedTree : public WindowTree {
+ protected:
+  os::Hwnd top = 0, kid1 = 0, kid2 = 0, grandkid = 0, great = 0, empty = 0;
+  void SetUp() override {
+    top = sim.desktop.Create(0, "Top", "Frame");
+    kid1 = sim.desktop.Create(top, "Kid1", "Button");
+    kid2 = sim.desktop.Create(top, "Kid2", "Edit");
+    grandkid = sim.desktop.Create(kid1, "Grand", "Static");
+    great = sim.desktop.Create(grandkid, "Great", "Static");
+    empty = sim.desktop.Create(0, "Empty", "Frame");
+  }
+};
+
+TEST_F(LoadedTree, LoadsOneLevelAheadWithFolderImages) {
+  Start();
+  Update();
+  ui::TTreeNode* topNode = ChildFor(WindowsNode, top);
+  ui::TTreeNode* emptyNode = ChildFor(WindowsNode, empty);
+  ASSERT_TRUE(topNode && emptyNode);
+  EXPECT_EQ(WindowsNode->ImageIndex(), 2);
+  EXPECT_EQ(topNode->ImageIndex(), 2);
+  EXPECT_EQ(emptyNode->ImageIndex(), 1);
+  // Children in the reverse of the enumeration's order, not yet loaded.
+  EXPECT_EQ(ChildTexts(topNode), (std::vector<std::string>{NodeText(kid2), NodeText(kid1)}));
+  for (int i = 0; i < topNode->Count(); ++i) {
+    EXPECT_EQ(topNode->Item(i)->ImageIndex(), 0);
+    EXPECT_FALSE(topNode->Item(i)->HasChildren());
+  }
+  // The selection is absolute index 0 of that moment, which the process rebuild then deleted.
+  EXPECT_NE(form->TV->Selected(), nullptr);
+}
+
+TEST_F(LoadedTree, OpeningANodeLoadsItsChildrenOnce) {
+  Start();
+  Update();
+  ui::TTreeNode* topNode = ChildFor(WindowsNode, top);
+  ui.ExpandNode(*form->TV, topNode);
+  ui::TTreeNode* kid1Node = ChildFor(topNode, kid1);
+  ui::TTreeNode* kid2Node = ChildFor(topNode, kid2);
+  EXPECT_EQ(ChildTexts(kid1Node), std::vector<std::string>{NodeText(grandkid)});
+  EXPECT_EQ(kid1Node->ImageIndex(), 2);
+  EXPECT_EQ(kid2Node->ImageIndex(), 1);
+  EXPECT_EQ(kid1Node->Item(0)->ImageIndex(), 0);
+  // A new child of kid2 appears on the next opening; kid1 keeps what it has.
+  const os::Hwnd late = sim.desktop.Create(kid2, "Late", "Static");
+  sim.desktop.Create(kid1, "Late too", "Static");
+  ui.ExpandNode(*form->TV, topNode);
+  EXPECT_EQ(ChildTexts(kid2Node), std::vector<std::string>{NodeText(late)});
+  EXPECT_EQ(kid1Node->Count(), 1);
+}
+
+TEST_F(LoadedTree, OpeningRootsOrOtherBranchesLoadsNothing) {
+  Start();
+  Update();
+  const int count = Items().Count();
+  ui.ExpandNode(*form->TV, WindowsNode);
+  ui.ExpandNode(*form->TV, KestrovaUnit::ProcessesNode);
+  ui.ExpandNode(*form->TV, Items().AddChild(KestrovaUnit::ModulesNode, "m \\ x \\ 12"));
+  EXPECT_EQ(Items().Count(), count + 1);
+}
+
+TEST_F(LoadedTree, ReverseEnumerationGivesTheOtherOrder) {
+  sim.desktop.reverseChildEnumeration = true;
+  Start();
+  Update();
+  EXPECT_EQ(ChildTexts(ChildFor(WindowsNode, top)),
+            (std::vector<std::string>{NodeText(kid1), NodeText(kid2)}));
+}
+
+TEST_F(LoadedTree, FailedEnumerationGivesNoChildrenAndTheClosedFolder) {
+  sim.desktop.failChildEnumeration = true;
+  Start();
+  Update();
+  ui::TTreeNode* topNode = ChildFor(WindowsNode, top);
+  EXPECT_FALSE(topNode->HasChildren());
+  EXPECT_EQ(topNode->ImageIndex(), 1);
+}
+
+TEST_F(LoadedTree, RebuildSuspendsRedrawAndShowsTheHourglass) {
+  Start();
+  ui.cursors.clear();
+  Update();
+  EXPECT_EQ(ui.redrawOffCount, 1);
+  ASSERT_GE(ui.cursors.size(), 2u);
+  EXPECT_EQ(ui.cursors.front(), ui::crHourGlass);
+  EXPECT_EQ(ui.cursors.back(), ui::crDefault);
+  EXPECT_EQ(app->Screen().Cursor(), ui::crDefault);
+}
+
+// The desktop changes under the walk.
+TEST_F(LoadedTree, WindowDestroyedBetweenBeingFoundAndCheckedGetsNoNode) {
+  Start();
+  sim.desktop.beforeCall = [&](const char* call, os::Hwnd w) {
+    if (std::string(call) == "IsWindow" && w == top) sim.desktop.Destroy(top);
+  };
+  Update();
+  // GetWindow of a destroyed window gives 0: the list ends there.
+  EXPECT_EQ(ChildFor(WindowsNode, top), nullptr);
+  EXPECT_EQ(ChildFor(WindowsNode, empty), nullptr);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(LoadedTree, WindowDestroyedBetweenBeingCheckedAndNamedStillGetsANode) {
+  Start();
+  sim.desktop.beforeCall = [&](const char* call, os::Hwnd w) {
+    if (std::string(call) == "GetWindowTextA" && w == empty) sim.desktop.Destroy(empty);
+  };
+  Update();
+  ASSERT_NE(ChildFor(WindowsNode, empty), nullptr);
+  EXPECT_EQ(ChildFor(WindowsNode, empty)->Text(), "No Title \\  \\ " + std::to_string(empty));
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(LoadedTree, NodeOfADestroyedWindowLoadsNothingWhenOpened) {
+  Start();
+  Update();
+  sim.desktop.Destroy(kid1);
+  ui::TTreeNode* topNode = ChildFor(WindowsNode, top);
+  ui.ExpandNode(*form->TV, topNode);
+  ui::TTreeNode* kid1Node = ChildFor(topNode, kid1);
+  EXPECT_FALSE(kid1Node->HasChildren());
+  EXPECT_EQ(kid1Node->ImageIndex(), 1);
+}
+
+// Input that arrives while the rebuild dispatches its messages.
+TEST_F(LoadedTree, UpdatePressedDuringARebuildDoesNotNest) {
+  Start();
+  int rebuilds = 0;
+  sim.desktop.beforeCall = [&](const char* call, os::Hwnd) {
+    if (std::string(call) == "GetWindow" && ui.Pending() == 0 && rebuilds++ == 0) {
+      ui.Post([&] { Update(); });
+      ui.Post([&] { ui.SelectNode(*form->TV, WindowsNode->HasChildren() ? WindowsNode->Item(0)
+                                                                         : WindowsNode); });
+    }
+  };
+  Update();
+  sim.desktop.beforeCall = nullptr;
+  EXPECT_EQ(RootTexts(), (Roots{"Modules", "Windows", "Processes"}));
+  EXPECT_EQ(WindowsNode->Count(), static_cast<int>(sim.desktop.TopLevel().size()));
+  EXPECT_EQ(ui.redrawOffCount, 1);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(LoadedTree, CloseRequestDuringARebuildClosesAfterIt) {
+  Start();
+  bool posted = false;
+  sim.desktop.beforeCall = [&](const char* call, os::Hwnd) {
+    if (std::string(call) == "GetWindow" && !posted) {
+      posted = true;
+      ui.Post([&] { ui.CloseForm(*form); });
+    }
+  };
+  Update();
+  EXPECT_FALSE(app->Terminated());  // not while the rebuild ran
+  EXPECT_EQ(WindowsNode->Count(), static_cast<int>(sim.desktop.TopLevel().size()));
+  app->ProcessMessages();  // the close request comes back through the message loop
+  EXPECT_TRUE(app->Terminated());
+  EXPECT_FALSE(form->Visible());
+}
+
+TEST_F(WindowTree, ErrorInsideAHandlerIsShownAndTheProgramGoesOn) {
+  Start();
+  Update();
+  // A node whose text holds no handle raises when it is loaded.
+  ui::TTreeNode* parent = Items().AddChild(WindowsNode, "p \\ c \\ 1");
+  Items().AddChild(parent, "bad \\ text \\ 12px");
+  ui.ExpandNode(*form->TV, parent);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0], "'12px' is not a valid integer value");
+  Update();
+  EXPECT_EQ(RootTexts(), (Roots{"Modules", "Windows", "Processes"}));
+}
+
+}  // namespace
