@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test suite: the native unit tests, then the
+# Windows tests under Wine on a virtual display. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+echo "== native tests"
+ctest --test-dir build/native --output-on-failure
+
+echo "== Windows tests under Wine"
+source scripts/wine-env.sh
+wine_virtual_display
+trap wine_stop EXIT
+wine_prefix
+ctest --test-dir build/win32 --output-on-failure

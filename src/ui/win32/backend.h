@@ -1,0 +1,51 @@
+#pragma once
+// The real window system: windows of our own classes for forms and panels, and the system's
+// static, button and tree-view controls for the rest.
+#include <windows.h>
+
+#include <map>
+#include <tuple>
+
+#include "ui/backend.h"
+#include "ui/controls.h"
+
+namespace ui::win32 {
+
+class Win32Backend final : public Backend {
+ public:
+  explicit Win32Backend(HINSTANCE instance);
+  ~Win32Backend() override;
+  Win32Backend(const Win32Backend&) = delete;
+  Win32Backend& operator=(const Win32Backend&) = delete;
+
+  int Dpi() override { return dpi_; }
+  std::unique_ptr<FormPeer> CreateForm(TForm& form) override;
+  std::unique_ptr<WindowPeer> CreatePanel(TControl& panel, WindowPeer& parent) override;
+  std::unique_ptr<WindowPeer> CreateLabel(TControl& label, WindowPeer& parent) override;
+  std::unique_ptr<WindowPeer> CreateButton(TControl& button, WindowPeer& parent) override;
+  std::unique_ptr<TreePeer> CreateTree(TTreeView& tree, WindowPeer& parent) override;
+  std::uintptr_t CreateImageList(const std::vector<int>& bitmapIds) override;
+  void DestroyImageList(std::uintptr_t imageList) override;
+  void SetTabOrder(const std::vector<WindowPeer*>& controls) override;
+  void SetCursor(int cursor) override;
+  void ShowMessage(const std::string& text) override;
+  bool ProcessMessages() override;
+  void RunMessageLoop() override;
+  void Terminate() override;
+  void PostClose(TForm& form) override;
+
+  HINSTANCE Instance() const { return instance_; }
+  HFONT Font(const TFont& font);
+  int Cursor() const { return cursor_; }
+
+ private:
+  void Dispatch(MSG& msg);
+  HINSTANCE instance_;
+  int dpi_;
+  int cursor_ = crDefault;
+  bool quit_ = false;
+  HWND mainWindow_ = nullptr;  // the first form: keyboard navigation and message boxes
+  std::map<std::tuple<std::string, int, bool>, HFONT> fonts_;
+};
+
+}  // namespace ui::win32
