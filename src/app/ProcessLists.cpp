@@ -1,24 +1,129 @@
-// The "Processes" and "Modules" branches.
+// The "Processes" and "Modules" branches: one node per record of a Toolhelp32 snapshot, with
+// the record's fields as leaves. Both branches are rebuilt the same way; only the record kind,
+// the snapshot's flags and the fields shown differ.
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+
 #include "app/KestrovaUnit.h"
+#include "ui/sysutils.h"
 
 namespace KestrovaUnit {
+namespace {
+
+// The text of a fixed-size field up to its first NUL; a field without one ends with the field,
+// never past it.
+template <std::size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return std::string(field, std::find(field, field + N, '\0'));
+}
+
+// The text after the last "\" or ":"; the whole text when it holds neither.
+std::string FileNamePart(const std::string& path) {
+  const std::size_t cut = path.find_last_of("\\:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string Unsigned(const char* prefix, std::uint32_t value) {
+  return prefix + ui::UIntToStr(value);
+}
+
+// Appends one record's node to the branch's root, with its field nodes beneath it.
+void AddEntryNode(ui::TTreeNodes& items, TTreeNode* root, const std::string& text,
+                  std::initializer_list<std::string> fields) {
+  TTreeNode* node = items.AddChild(root, text);
+  for (const std::string& field : fields) items.AddChild(node, field);
+  ApplyFolderRule(node);
+  for (int i = 0; i < node->Count(); ++i) node->Item(i)->SetImageIndex(1);
+}
+
+// Owns a snapshot handle for one rebuild: it is closed whatever value it has, also when a step
+// of the walk raises.
+class OwnedSnapshot {
+ public:
+  OwnedSnapshot(os::Snapshots& snapshots, std::uint32_t flags)
+      : snapshots_(snapshots), handle_(snapshots.CreateToolhelp32Snapshot(flags, 0)) {}
+  ~OwnedSnapshot() { snapshots_.CloseHandle(handle_); }
+  OwnedSnapshot(const OwnedSnapshot&) = delete;
+  OwnedSnapshot& operator=(const OwnedSnapshot&) = delete;
+  os::SnapshotHandle get() const { return handle_; }
+
+ private:
+  os::Snapshots& snapshots_;
+  os::SnapshotHandle handle_;
+};
+
+// Replaces a branch's root and fills it from a fresh snapshot: one query after another on the
+// same record, each stored record handed on as a copy, until a query gives false. The
+// snapshot is the system's; nothing here tests its handle.
+template <class Entry, class AddEntry>
+void RebuildBranch(ui::TTreeNodes& items, TTreeNode*& root, const char* rootText,
+                   std::uint32_t flags, bool (os::Snapshots::*first)(os::SnapshotHandle, Entry*),
+                   bool (os::Snapshots::*next)(os::SnapshotHandle, Entry*), AddEntry addEntry) {
+  auto& screen = ui::Application->Screen();
+  screen.SetCursor(ui::crHourGlass);
+  // Set on every way out, also when adding a node raises.
+  struct DefaultCursor {
+    ui::TScreen& screen;
+    ~DefaultCursor() { screen.SetCursor(ui::crDefault); }
+  } defaultCursor{screen};
+
+  items.Delete(root);
+  root = items.AddChild(nullptr, rootText);
+  {
+    os::Snapshots& snapshots = *ui::Application->Os().snapshots;
+    const OwnedSnapshot snapshot(snapshots, flags);
+    Entry entry{};
+    entry.dwSize = sizeof(Entry);
+    if ((snapshots.*first)(snapshot.get(), &entry)) {
+      do {
+        addEntry(entry);
+      } while ((snapshots.*next)(snapshot.get(), &entry));
+    }
+  }
+  ApplyFolderRule(root);
+}
+
+}  // namespace
 
 void TKestrovaWindow::ProcessList1Click(TComponent*) {
-  auto& items = TV->Items();
-  items.Delete(ProcessesNode);
-  ProcessesNode = items.AddChild(nullptr, "Processes");
-  ApplyFolderRule(ProcessesNode);
+  RebuildBranch(TV->Items(), ProcessesNode, "Processes", os::kSnapAll,
+                &os::Snapshots::Process32First, &os::Snapshots::Process32Next,
+                [this](const os::ProcessEntry32& entry) { AddProcessEntryToNode(entry); });
 }
 
-void TKestrovaWindow::AddProcessEntryToNode(os::ProcessEntry32) {}
+void TKestrovaWindow::AddProcessEntryToNode(os::ProcessEntry32 entry) {
+  const std::string exeFile = FieldText(entry.szExeFile);
+  AddEntryNode(TV->Items(), ProcessesNode, FileNamePart(exeFile),
+               {Unsigned("dwSize = ", entry.dwSize),
+                Unsigned("dwFlags = ", entry.dwFlags),
+                Unsigned("cntUsage = ", entry.cntUsage),
+                Unsigned("cntThreads = ", entry.cntThreads),
+                Unsigned("th32ModuleID = ", entry.th32ModuleID),
+                Unsigned("th32ProcessID = ", entry.th32ProcessID),
+                "pcPriClassBase = " + ui::IntToStr(entry.pcPriClassBase),
+                Unsigned("th32DefaultHeapID = ", entry.th32DefaultHeapID),
+                Unsigned("th32ParentProcessID = ", entry.th32ParentProcessID),
+                exeFile});
+}
 
 void TKestrovaWindow::Modules1Click(TComponent*) {
-  auto& items = TV->Items();
-  items.Delete(ModulesNode);
-  ModulesNode = items.AddChild(nullptr, "Modules");
-  ApplyFolderRule(ModulesNode);
+  RebuildBranch(TV->Items(), ModulesNode, "Modules", os::kSnapModule,
+                &os::Snapshots::Module32First, &os::Snapshots::Module32Next,
+                [this](const os::ModuleEntry32& entry) { AddModuleEntryToNode(entry); });
 }
 
-void TKestrovaWindow::AddModuleEntryToNode(os::ModuleEntry32) {}
+// The load address and the module handle are left out on purpose.
+void TKestrovaWindow::AddModuleEntryToNode(os::ModuleEntry32 entry) {
+  AddEntryNode(TV->Items(), ModulesNode, FileNamePart(FieldText(entry.szModule)),
+               {Unsigned("dwSize = ", entry.dwSize),
+                Unsigned("th32ModuleID = ", entry.th32ModuleID),
+                Unsigned("th32ProcessID = ", entry.th32ProcessID),
+                Unsigned("GlblcntUsage = ", entry.GlblcntUsage),
+                Unsigned("ProccntUsage = ", entry.ProccntUsage),
+                Unsigned("modBaseSize = ", entry.modBaseSize),
+                FieldText(entry.szExePath)});
+}
 
 }  // namespace KestrovaUnit

@@ -6,8 +6,9 @@
 
 namespace os {
 
-constexpr std::uint32_t kSnapAll = 15;    // heap list, process, thread and module kinds
-constexpr std::uint32_t kSnapModule = 8;  // module kind alone
+constexpr std::uint32_t kSnapAll = 15;     // heap list, process, thread and module kinds
+constexpr std::uint32_t kSnapProcess = 2;  // process kind alone
+constexpr std::uint32_t kSnapModule = 8;   // module kind alone
 
 struct ProcessEntry32 {
   std::uint32_t dwSize;
@@ -45,24 +46,31 @@ struct ModuleEntry32 {
   char szExePath[260];
 };
 static_assert(sizeof(ModuleEntry32) == 548);
+static_assert(offsetof(ModuleEntry32, th32ModuleID) == 4);
+static_assert(offsetof(ModuleEntry32, th32ProcessID) == 8);
+static_assert(offsetof(ModuleEntry32, GlblcntUsage) == 12);
+static_assert(offsetof(ModuleEntry32, ProccntUsage) == 16);
 static_assert(offsetof(ModuleEntry32, modBaseAddr) == 20);
 static_assert(offsetof(ModuleEntry32, modBaseSize) == 24);
 static_assert(offsetof(ModuleEntry32, hModule) == 28);
 static_assert(offsetof(ModuleEntry32, szModule) == 32);
 static_assert(offsetof(ModuleEntry32, szExePath) == 288);
 
-using SnapshotHandle = std::uintptr_t;  // 0 when no snapshot could be taken
+// 0 where the snapshot functions are missing; kInvalidSnapshot when the system refused one.
+using SnapshotHandle = std::uintptr_t;
+constexpr SnapshotHandle kInvalidSnapshot = ~SnapshotHandle{0};  // INVALID_HANDLE_VALUE
 
 class Snapshots {
  public:
   virtual ~Snapshots() = default;
   virtual SnapshotHandle CreateToolhelp32Snapshot(std::uint32_t flags, std::uint32_t processId) = 0;
-  // Each gives true when a record was stored; the caller sets dwSize first.
+  // Each gives true when a record was stored; the caller sets dwSize first, and a query leaves
+  // it as it was.
   virtual bool Process32First(SnapshotHandle snapshot, ProcessEntry32* entry) = 0;
   virtual bool Process32Next(SnapshotHandle snapshot, ProcessEntry32* entry) = 0;
   virtual bool Module32First(SnapshotHandle snapshot, ModuleEntry32* entry) = 0;
   virtual bool Module32Next(SnapshotHandle snapshot, ModuleEntry32* entry) = 0;
-  virtual void CloseHandle(SnapshotHandle snapshot) = 0;
+  virtual void CloseHandle(SnapshotHandle snapshot) = 0;  // any value, 0 and invalid ones too
 };
 
 }  // namespace os
