@@ -1,1 +1,194 @@
+// The class library's win32 backend with the main form on the real user32 and comctl32: the
+// form, its controls, the tree control's notifications and the form's placement operations.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/KestrovaUnit.h"
+#include "os/win32/platform.h"
+#include "ui/win32/backend.h"
+
+namespace {
+
+using KestrovaUnit::KestrovaWindow;
+
+class Win32Form : public ::testing::Test {
+ protected:
+  std::unique_ptr<ui::win32::Win32Backend> backend;
+  std::unique_ptr<ui::TApplication> app;
+  HWND form = nullptr, tree = nullptr;
+
+  void SetUp() override {
+    backend = std::make_unique<ui::win32::Win32Backend>(GetModuleHandleA(nullptr));
+    app = std::make_unique<ui::TApplication>(*backend, os::win32::RealPlatform());
+    app->CreateForm(KestrovaWindow);
+    form = reinterpret_cast<HWND>(KestrovaWindow->Handle());
+    tree = GetDlgItem(form, 1014);
+    Pump();
+  }
+  void TearDown() override {
+    app.reset();
+    backend.reset();
+    KestrovaWindow = nullptr;
+    KestrovaUnit::WindowsNode = KestrovaUnit::ProcessesNode = KestrovaUnit::ModulesNode = nullptr;
+  }
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  HWND Control(int id) { return GetDlgItem(GetDlgItem(form, 1000), id); }
+  static std::string Text(HWND w) {
+    char buffer[512] = {};
+    GetWindowTextA(w, buffer, sizeof buffer);
+    return buffer;
+  }
+  void Click(int id) {
+    SendMessageA(Control(id), BM_CLICK, 0, 0);
+    Pump();
+  }
+  // The control's items in pre-order, as texts.
+  std::vector<std::string> ControlItems(HTREEITEM item = nullptr) {
+    std::vector<std::string> out;
+    item = item ? item : TreeView_GetRoot(tree);
+    for (; item; item = TreeView_GetNextSibling(tree, item)) {
+      char buffer[300] = {};
+      TVITEMA tv{};
+      tv.mask = TVIF_TEXT;
+      tv.hItem = item;
+      tv.pszText = buffer;
+      tv.cchTextMax = sizeof buffer;
+      SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+      out.push_back(buffer);
+      if (HTREEITEM child = TreeView_GetChild(tree, item)) {
+        auto sub = ControlItems(child);
+        out.insert(out.end(), sub.begin(), sub.end());
+      }
+    }
+    return out;
+  }
+  std::vector<std::string> ModelItems() {
+    std::vector<std::string> out;
+    for (auto* n : KestrovaWindow->TV->Items().PreOrder()) out.push_back(n->Text());
+    return out;
+  }
+};
+
+TEST_F(Win32Form, FormAndControlsAsLaidOut) {
+  char cls[64];
+  GetClassNameA(form, cls, sizeof cls);
+  EXPECT_STREQ(cls, "TKestrovaWindow");
+  EXPECT_EQ(Text(form), "Kestrova");
+  EXPECT_TRUE(IsWindowVisible(form));
+  RECT client;
+  GetClientRect(form, &client);
+  EXPECT_EQ(client.right, MulDiv(327, backend->Dpi(), 96));
+  EXPECT_EQ(client.bottom, MulDiv(169, backend->Dpi(), 96));
+  for (int id = 1001; id <= 1010; ++id) EXPECT_EQ(Text(Control(id)), "") << id;
+  EXPECT_EQ(Text(Control(1011)), "Update");
+  EXPECT_EQ(Text(Control(1012)), "Show");
+  EXPECT_EQ(Text(Control(1013)), "Hide fff");
+  EXPECT_TRUE(IsWindowEnabled(Control(1011)));
+  EXPECT_FALSE(IsWindowEnabled(Control(1012)));
+  EXPECT_FALSE(IsWindowEnabled(Control(1013)));
+  EXPECT_EQ(ControlItems(), (std::vector<std::string>{"Windows", "Processes", "Modules"}));
+  EXPECT_EQ(SendMessageA(tree, TVM_GETINDENT, 0, 0), MulDiv(19, backend->Dpi(), 96));
+  const auto style = GetWindowLongA(tree, GWL_STYLE);
+  EXPECT_TRUE(style & TVS_HASBUTTONS && style & TVS_HASLINES && style & TVS_LINESATROOT);
+  EXPECT_FALSE(style & (TVS_EDITLABELS | TVS_NOTOOLTIPS | TVS_SHOWSELALWAYS));
+  // The first tab stop is "Update": the disabled buttons are skipped.
+  EXPECT_EQ(GetNextDlgTabItem(form, nullptr, FALSE), Control(1011));
+}
+
+TEST_F(Win32Form, TreeFollowsTheFormsSize) {
+  SetWindowPos(form, nullptr, 0, 0, 600, 500, SWP_NOMOVE | SWP_NOZORDER);
+  RECT client, panel, treeRect;
+  GetClientRect(form, &client);
+  GetWindowRect(GetDlgItem(form, 1000), &panel);
+  GetWindowRect(tree, &treeRect);
+  EXPECT_EQ(panel.right - panel.left, client.right);
+  EXPECT_EQ(treeRect.right - treeRect.left, client.right);
+  EXPECT_EQ(treeRect.bottom - treeRect.top, client.bottom - (panel.bottom - panel.top));
+}
+
+TEST_F(Win32Form, UpdateFillsTheControlAsTheModel) {
+  Click(1011);
+  const auto items = ControlItems();
+  EXPECT_EQ(items, ModelItems());
+  EXPECT_EQ(static_cast<int>(SendMessageA(tree, TVM_GETCOUNT, 0, 0)),
+            KestrovaWindow->TV->Items().Count());
+  const std::string own = "Kestrova \\ TKestrovaWindow \\ " +
+                          std::to_string(static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(form)));
+  EXPECT_NE(std::find(items.begin(), items.end(), own), items.end());
+  // The selection the control chose after the deletions is a live node of the model.
+  ui::TTreeNode* selected = KestrovaWindow->TV->Selected();
+  ASSERT_NE(selected, nullptr);
+  auto nodes = KestrovaWindow->TV->Items().PreOrder();
+  EXPECT_NE(std::find(nodes.begin(), nodes.end(), selected), nodes.end());
+}
+
+TEST_F(Win32Form, SelectingAWindowNodeFillsThePanelThroughTheControl) {
+  Click(1011);
+  ui::TTreeNode* own = nullptr;
+  for (int i = 0; i < KestrovaUnit::WindowsNode->Count(); ++i) {
+    if (KestrovaWindow->GetHandle(KestrovaUnit::WindowsNode->Item(i)->Text()) ==
+        static_cast<os::Hwnd>(reinterpret_cast<std::uintptr_t>(form)))
+      own = KestrovaUnit::WindowsNode->Item(i);
+  }
+  ASSERT_NE(own, nullptr);
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, static_cast<LPARAM>(own->ItemId()));
+  Pump();
+  EXPECT_EQ(Text(Control(1007)), "Caption = Kestrova");
+  EXPECT_EQ(Text(Control(1005)), "Window Class = TKestrovaWindow");
+  EXPECT_EQ(Text(Control(1003)), "Visible");
+  EXPECT_TRUE(IsWindowEnabled(Control(1013)));
+  // Opening it with the keyboard loads its children's children.
+  SendMessageA(tree, WM_KEYDOWN, VK_ADD, 0);
+  Pump();
+  EXPECT_GT(own->Count(), 0);
+  ui::TTreeNode* panel = nullptr;
+  for (int i = 0; i < own->Count(); ++i) {
+    if (own->Item(i)->Text().find(" \\ TPanel \\ ") != std::string::npos) panel = own->Item(i);
+  }
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->ImageIndex(), 2);
+  EXPECT_EQ(panel->Count(), 13);  // ten labels, three buttons
+  // Deleting the selected node in the next update leaves a live selection.
+  Click(1011);
+  ui::TTreeNode* selected = KestrovaWindow->TV->Selected();
+  auto nodes = KestrovaWindow->TV->Items().PreOrder();
+  EXPECT_TRUE(!selected || std::find(nodes.begin(), nodes.end(), selected) != nodes.end());
+  EXPECT_EQ(ControlItems(), ModelItems());
+}
+
+TEST_F(Win32Form, PlacementOperationsOfTheForm) {
+  ui::TForm& f = *KestrovaWindow;
+  f.SetLeft(40);
+  f.SetTop(30);
+  f.SetWidth(500);
+  f.SetHeight(400);
+  EXPECT_EQ((ui::Bounds{f.Left(), f.Top(), f.Width(), f.Height()}), (ui::Bounds{40, 30, 500, 400}));
+  f.SetWindowState(ui::TWindowState::wsMaximized);
+  EXPECT_EQ(f.WindowState(), ui::TWindowState::wsMaximized);
+  f.SetWindowState(ui::TWindowState::wsNormal);
+  EXPECT_EQ(f.WindowState(), ui::TWindowState::wsNormal);
+  EXPECT_EQ((ui::Bounds{f.Left(), f.Top(), f.Width(), f.Height()}), (ui::Bounds{40, 30, 500, 400}));
+  f.SetWindowState(ui::TWindowState::wsMinimized);
+  EXPECT_EQ(f.WindowState(), ui::TWindowState::wsMinimized);
+  f.SetWindowState(ui::TWindowState::wsNormal);
+  EXPECT_EQ(f.WindowState(), ui::TWindowState::wsNormal);
+  EXPECT_EQ(f.Width(), 500);
+}
+
+TEST_F(Win32Form, CloseEndsTheApplicationOnce) {
+  SendMessageA(form, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(app->Terminated());
+  EXPECT_FALSE(IsWindowVisible(form));
+  MSG msg;
+  EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+}  // namespace

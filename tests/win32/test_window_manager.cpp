@@ -1,1 +1,109 @@
+// The user32 calls of the window tree and the panel, on real windows of this process.
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "os/win32/window_manager.h"
+
+namespace {
+
+os::Hwnd H(HWND w) { return static_cast<os::Hwnd>(reinterpret_cast<std::uintptr_t>(w)); }
+
+class RealWindows : public ::testing::Test {
+ protected:
+  os::win32::RealWindowManager wm;
+  std::string longClass = "KestrovaTestClass" + std::string(90, 'x');
+  HWND top = nullptr, kid1 = nullptr, kid2 = nullptr, grandkid = nullptr;
+
+  void SetUp() override {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = longClass.c_str();
+    RegisterClassA(&wc);
+    top = CreateWindowExA(0, longClass.c_str(), std::string(300, 'T').c_str(), WS_OVERLAPPED,
+                          -8, -20, 300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+    kid1 = CreateWindowExA(0, "Button", "one", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top, nullptr,
+                           nullptr, nullptr);
+    kid2 = CreateWindowExA(0, "Static", "", WS_CHILD, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
+    grandkid = CreateWindowExA(0, "Static", "g", WS_CHILD, 0, 0, 5, 5, kid1, nullptr, nullptr,
+                               nullptr);
+  }
+  void TearDown() override {
+    DestroyWindow(top);
+    UnregisterClassA(longClass.c_str(), GetModuleHandleA(nullptr));
+  }
+};
+
+std::vector<os::Hwnd>* collected = nullptr;
+std::int32_t Collect(os::Hwnd w, std::intptr_t value) {
+  EXPECT_EQ(value, 7);
+  collected->push_back(w);
+  return 1;
+}
+
+TEST_F(RealWindows, TextsAreCutToTheBufferAndEnded) {
+  char title[256];
+  char cls[80];
+  memset(title, 'z', sizeof title);
+  memset(cls, 'z', sizeof cls);
+  wm.GetWindowTextA(H(top), title, 256);
+  wm.GetClassNameA(H(top), cls, 79);
+  EXPECT_EQ(std::string(title), std::string(255, 'T'));
+  EXPECT_EQ(std::string(cls), longClass.substr(0, 78));
+  wm.GetWindowTextA(H(kid2), title, 256);
+  EXPECT_EQ(std::string(title), "");
+}
+
+TEST_F(RealWindows, EnumeratesEveryDescendantAndKnowsParents) {
+  std::vector<os::Hwnd> seen;
+  collected = &seen;
+  EXPECT_TRUE(wm.EnumChildWindows(H(top), Collect, 7));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_NE(std::find(seen.begin(), seen.end(), H(grandkid)), seen.end());
+  EXPECT_EQ(wm.GetParent(H(grandkid)), H(kid1));
+  EXPECT_EQ(wm.GetParent(H(kid1)), H(top));
+  seen.clear();
+  wm.EnumChildWindows(H(grandkid), Collect, 7);
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(RealWindows, ZOrderWalkReachesTheSiblings) {
+  const os::Hwnd first = wm.GetWindow(H(kid1), os::kHwndFirst);
+  std::vector<os::Hwnd> order;
+  for (os::Hwnd w = first; w; w = wm.GetWindow(w, os::kHwndNext)) order.push_back(w);
+  EXPECT_EQ(order.size(), 2u);
+  EXPECT_NE(std::find(order.begin(), order.end(), H(kid2)), order.end());
+}
+
+TEST_F(RealWindows, StateRectangleAndCommands) {
+  os::Rect r;
+  ASSERT_TRUE(wm.GetWindowRect(H(top), &r));
+  EXPECT_EQ(r.left, -8);
+  EXPECT_EQ(r.top, -20);
+  EXPECT_EQ(r.right - r.left, 300);
+  EXPECT_FALSE(wm.IsWindowVisible(H(top)));
+  EXPECT_FALSE(wm.IsWindowVisible(H(kid1)));  // visible style, hidden parent
+  wm.ShowWindow(H(top), os::kSwShowNormal);
+  EXPECT_TRUE(wm.IsWindowVisible(H(kid1)));
+  EXPECT_FALSE(wm.IsZoomed(H(top)));
+  EXPECT_TRUE(wm.IsWindowEnabled(H(kid1)));
+  wm.ShowWindow(H(top), os::kSwHide);
+  EXPECT_FALSE(wm.IsWindowVisible(H(top)));
+}
+
+TEST_F(RealWindows, AHandleThatNamesNothing) {
+  DestroyWindow(kid2);
+  const os::Hwnd gone = H(kid2);
+  os::Rect r;
+  EXPECT_FALSE(wm.IsWindow(gone));
+  EXPECT_FALSE(wm.GetWindowRect(gone, &r));
+  EXPECT_EQ(wm.GetWindow(gone, os::kHwndNext), 0u);
+  std::vector<os::Hwnd> seen;
+  collected = &seen;
+  wm.EnumChildWindows(gone, Collect, 7);
+  EXPECT_TRUE(seen.empty());
+}
+
+}  // namespace
