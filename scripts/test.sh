@@ -8,6 +8,11 @@ scripts/setup.sh
 echo "== native tests"
 ctest --test-dir build/native --output-on-failure
 
+echo "== native tests with address and undefined-behaviour sanitizers"
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKESTROVA_SANITIZE=ON >/dev/null
+cmake --build build/sanitize -j "$(nproc)" --target unit_tests
+ctest --test-dir build/sanitize --output-on-failure
+
 echo "== Windows tests under Wine"
 source scripts/wine-env.sh
 wine_virtual_display
