@@ -1,6 +1,10 @@
 #pragma once
-// Files of a simulated system, in memory.
+// Files of a simulated system, in memory, with the faults a real file system can show.
 #include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "os/files.h"
 
@@ -8,16 +12,16 @@ namespace os::sim {
 
 class SimFiles final : public Files {
  public:
-  std::map<std::string, std::string> files;
-  std::optional<std::string> ReadFile(const std::string& path) override {
-    auto it = files.find(path);
-    if (it == files.end()) return std::nullopt;
-    return it->second;
-  }
-  bool WriteFile(const std::string& path, const std::string& bytes) override {
-    files[path] = bytes;
-    return true;
-  }
+  std::map<std::string, std::string> files;  // path -> bytes
+  std::set<std::string> folders;             // a folder stands at these paths: no read, no write
+  std::set<std::string> unreadable;          // there, but reads fail (locked by another program)
+  std::set<std::string> readOnly;            // writes to these paths are refused
+  bool refuseAllWrites = false;              // a read-only folder, a full disk
+  int writesLeft = -1;                       // writes accepted before all others fail; -1: no limit
+  std::vector<std::pair<std::string, std::string>> writes;  // every accepted write, in order
+
+  ReadResult ReadFile(const std::string& path, std::string& bytes) override;
+  bool WriteFile(const std::string& path, const std::string& bytes) override;
 };
 
 }  // namespace os::sim

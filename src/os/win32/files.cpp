@@ -1,8 +1,96 @@
 #include "os/win32/files.h"
 
-namespace os::win32 {
+#include <windows.h>
 
-std::optional<std::string> RealFiles::ReadFile(const std::string&) { return std::nullopt; }
-bool RealFiles::WriteFile(const std::string&, const std::string&) { return false; }
+namespace os::win32 {
+namespace {
+
+// A file handle closed on every path.
+class File {
+ public:
+  explicit File(HANDLE handle) : handle_(handle) {}
+  ~File() {
+    if (Valid()) CloseHandle(handle_);
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+  // Closes now; false when the system reports an error in closing.
+  bool Close() {
+    HANDLE h = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return CloseHandle(h) != 0;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// The folder part of a path, "." when it has none.
+std::string FolderOf(const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/:");
+  if (separator == std::string::npos) return ".";
+  return path.substr(0, separator + 1);
+}
+
+bool WriteAll(HANDLE file, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::size_t left = bytes.size() - done;
+    const DWORD chunk = left > 0x10000000u ? 0x10000000u : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!::WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0)
+      return false;
+    done += written;
+  }
+  return true;
+}
+
+}  // namespace
+
+ReadResult RealFiles::ReadFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  // Shared for writing and deleting too: another program that has the file open for those does
+  // not keep us from reading it.
+  File file(CreateFileA(path.c_str(), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::missing
+                                                                          : ReadResult::failed;
+  }
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 || size.QuadPart > 0x40000000)
+    return ReadResult::failed;  // a settings file of a gigabyte is no settings file
+  std::string data(static_cast<std::size_t>(size.QuadPart), '\0');
+  std::size_t done = 0;
+  while (done < data.size()) {
+    DWORD read = 0;
+    const DWORD want = static_cast<DWORD>(data.size() - done);
+    if (!::ReadFile(file.Get(), data.data() + done, want, &read, nullptr))
+      return ReadResult::failed;
+    if (read == 0) break;  // shortened meanwhile
+    done += read;
+  }
+  data.resize(done);
+  bytes = std::move(data);
+  return ReadResult::ok;
+}
+
+bool RealFiles::WriteFile(const std::string& path, const std::string& bytes) {
+  char temp[MAX_PATH];
+  if (!GetTempFileNameA(FolderOf(path).c_str(), "ini", 0, temp)) return false;
+  File file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  bool ok = file.Valid() && WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
+  if (file.Valid()) ok = file.Close() && ok;
+  // The rename fails for a read-only or locked file and for a folder in the file's place, and
+  // the old file is then untouched.
+  ok = ok && MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!ok) DeleteFileA(temp);
+  return ok;
+}
 
 }  // namespace os::win32

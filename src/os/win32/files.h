@@ -3,9 +3,11 @@
 
 namespace os::win32 {
 
+// Reads a file whole; writes it whole through a new file in the same folder that then takes
+// the old one's place, so a write that fails part way (a full disk) leaves the old file whole.
 class RealFiles final : public Files {
  public:
-  std::optional<std::string> ReadFile(const std::string& path) override;
+  ReadResult ReadFile(const std::string& path, std::string& bytes) override;
   bool WriteFile(const std::string& path, const std::string& bytes) override;
 };
 
