@@ -92,8 +92,14 @@ void TKestrovaWindow::FormCloseQuery(TComponent*, bool& CanClose) {
   }
 }
 
+// A save that fails is reported and the form closes all the same: a user whose program folder
+// cannot be written must still be able to quit.
 void TKestrovaWindow::FormClose(TComponent*, ui::TCloseAction& Action) {
-  Ini_U::SaveWindowPos(*this, true);
+  try {
+    Ini_U::SaveWindowPos(*this, true);
+  } catch (const std::exception& e) {
+    ui::Application->ShowException(e);
+  }
   Action = ui::TCloseAction::caFree;
 }
 
