@@ -80,14 +80,22 @@ ReadResult RealFiles::ReadFile(const std::string& path, std::string& bytes) {
 }
 
 bool RealFiles::WriteFile(const std::string& path, const std::string& bytes) {
+  // A rename replaces a read-only file under Wine (Windows refuses it): refuse it ourselves, so
+  // that the attribute means the same on both and is never lost.
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) return false;
   char temp[MAX_PATH];
   if (!GetTempFileNameA(FolderOf(path).c_str(), "ini", 0, temp)) return false;
   File file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                         FILE_ATTRIBUTE_NORMAL, nullptr));
   bool ok = file.Valid() && WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
   if (file.Valid()) ok = file.Close() && ok;
-  // The rename fails for a read-only or locked file and for a folder in the file's place, and
-  // the old file is then untouched.
+  // The new file stays hidden or a system file when the old one was.
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  if (ok && exists && (attributes & kKept)) ok = SetFileAttributesA(temp, attributes & kKept) != 0;
+  // The rename fails for a file that is locked or cannot be changed (immutable), and the old
+  // file is then untouched.
   ok = ok && MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!ok) DeleteFileA(temp);
   return ok;
