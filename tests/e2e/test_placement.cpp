@@ -1,0 +1,242 @@
+// End to end: the real program keeps its window's placement in the settings file beside its exe.
+// Moved and resized, maximized, fitted to the display, and closed over a file it cannot write.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "driver.h"
+
+namespace {
+
+using e2e::LaunchOptions;
+using e2e::Program;
+
+const std::string kSection = "[WindowPos\\KestrovaWindow]\r\n";
+
+std::string IniOf(const Program& program) {
+  const std::string& exe = program.ExePath();
+  return exe.substr(0, exe.rfind('.')) + ".ini";
+}
+
+bool Exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::optional<std::string> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+RECT Rect(int left, int top, int width, int height) {
+  return {left, top, left + width, top + height};
+}
+
+RECT WindowRect(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r;
+}
+
+std::string Show(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+         std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
+// The same program again, in its folder, so that it finds the file the last run left.
+LaunchOptions SameFolder() {
+  LaunchOptions options;
+  options.freshFolder = false;
+  return options;
+}
+
+// What the title bar's buttons do.
+void SysCommand(Program& program, WPARAM command) {
+  PostMessageA(program.MainWindow(), WM_SYSCOMMAND, command, 0);
+  program.WaitIdle();
+}
+
+void MoveTo(Program& program, const RECT& r) {
+  SetWindowPos(program.MainWindow(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  program.WaitIdle();
+}
+
+// Closes the program, expecting the message of a refused save, and then its end: the user
+// dismisses the message and the program still quits, with exit code 0.
+void CloseOverAFileItCannotWrite(Program& program, const std::string& what) {
+  const auto box = program.RequestClose();
+  ASSERT_TRUE(box) << what << ": the program ended without a message";
+  EXPECT_EQ(box->text, "Unable to write to " + IniOf(program)) << what;
+  EXPECT_EQ(box->caption, "Kestrova") << what;
+  // Not Dismiss: the program is meant to end as the box goes, which that counts as a fault.
+  PostMessageA(GetDlgItem(box->window, IDOK), BM_CLICK, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(program.ProcessHandle(), 20000), WAIT_OBJECT_0)
+      << what << ": the program did not end after the message";
+  EXPECT_EQ(program.ExitCode(), 0u) << what;
+}
+
+// Under Wine, a folder made immutable with chattr, which stops even root's writes; restored
+// when this goes. Nothing on Windows, nor where chattr does not work.
+class ImmutableFolder {
+ public:
+  explicit ImmutableFolder(std::string folder) : folder_(std::move(folder)) {
+    const auto toUnix = ToUnix();
+    if (!toUnix) return;
+    WCHAR wide[MAX_PATH * 2] = {};
+    if (!MultiByteToWideChar(CP_ACP, 0, folder_.c_str(), -1, wide, MAX_PATH * 2)) return;
+    char* unix = toUnix(wide);
+    if (!unix) return;
+    unixPath_ = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    active_ = Chattr("+i", false);
+    if (!active_) Chattr("-i", true);  // in case it comes late
+  }
+  ~ImmutableFolder() {
+    if (active_) Chattr("-i", true);
+  }
+  ImmutableFolder(const ImmutableFolder&) = delete;
+  ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+  bool Active() const { return active_; }
+  static bool UnderWine() { return ToUnix() != nullptr; }
+
+ private:
+  using ToUnixFn = char*(CDECL*)(const WCHAR*);
+  static ToUnixFn ToUnix() {
+    return reinterpret_cast<ToUnixFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  }
+  // Whether a new file can be made in the folder now.
+  bool Writable() const {
+    const std::string probe = folder_ + "\\probe.tmp";
+    HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    DeleteFileA(probe.c_str());
+    return true;
+  }
+  // Wine starts a Unix program given by its Unix path, but hands back no handle to wait on:
+  // wait instead until the folder shows the change. True when it did.
+  bool Chattr(const char* flag, bool writable) {
+    std::string command = "/usr/bin/chattr " + std::string(flag) + " \"" + unixPath_ + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+      return false;
+    if (process.hThread) CloseHandle(process.hThread);
+    if (process.hProcess) CloseHandle(process.hProcess);
+    for (int i = 0; i < 200; ++i) {
+      if (Writable() == writable) return true;
+      Sleep(25);
+    }
+    return false;
+  }
+  std::string folder_;
+  std::string unixPath_;
+  bool active_ = false;
+};
+
+TEST(Placement, WindowComesBackWhereItWasLeftAndMaximizedOverItsNormalBounds) {
+  const RECT placed = Rect(123, 87, 420, 310);
+  Program first(e2e::KestrovaPath());
+  const std::string ini = IniOf(first);
+  EXPECT_FALSE(Exists(ini)) << "no file before the first close";
+  MoveTo(first, placed);
+  ASSERT_EQ(Show(WindowRect(first.MainWindow())), Show(placed));
+  EXPECT_FALSE(Exists(ini)) << "no file before the first close";
+  EXPECT_EQ(first.Close(), 0u);
+  EXPECT_EQ(ReadAll(ini), kSection + "Visible=1\r\nMax=0\r\nTop=87\r\nLeft=123\r\nWidth=420\r\n"
+                                     "Height=310\r\n");
+
+  Program second(first.ExePath(), SameFolder());
+  EXPECT_EQ(Show(WindowRect(second.MainWindow())), Show(placed));
+  EXPECT_FALSE(IsZoomed(second.MainWindow()));
+  SysCommand(second, SC_MAXIMIZE);
+  ASSERT_TRUE(IsZoomed(second.MainWindow()));
+  EXPECT_EQ(second.Close(), 0u);
+  // The bounds written are the normal ones, which the maximized window returns to.
+  EXPECT_EQ(ReadAll(ini), kSection + "Visible=1\r\nMax=1\r\nTop=87\r\nLeft=123\r\nWidth=420\r\n"
+                                     "Height=310\r\n");
+
+  Program third(first.ExePath(), SameFolder());
+  EXPECT_TRUE(IsZoomed(third.MainWindow()));
+  EXPECT_TRUE(IsWindowVisible(third.MainWindow()));
+  SysCommand(third, SC_RESTORE);
+  EXPECT_FALSE(IsZoomed(third.MainWindow()));
+  EXPECT_EQ(Show(WindowRect(third.MainWindow())), Show(placed));
+  EXPECT_EQ(third.Close(), 0u);
+
+  // Saved on a larger display, with other sections around: fitted to this one, the rest kept.
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  const std::string before = "; by hand\n[Other]\nTop = 1\n\n" + kSection + "Left=" +
+                             std::to_string(screenWidth - 100) + "\r\nTop=-20\r\nWidth=" +
+                             std::to_string(screenWidth + 320) + "\r\nHeight=300\r\nMax=0";
+  WriteAll(ini, before);
+  Program fourth(first.ExePath(), SameFolder());
+  EXPECT_EQ(Show(WindowRect(fourth.MainWindow())), Show(Rect(0, 0, screenWidth, 300)));
+  MoveTo(fourth, Rect(10, screenHeight - 300, 400, 300));
+  EXPECT_EQ(fourth.Close(), 0u);
+  EXPECT_EQ(ReadAll(ini), "; by hand\n[Other]\nTop = 1\n\n" + kSection + "Left=10\r\nTop=" +
+                              std::to_string(screenHeight - 300) +
+                              "\r\nWidth=400\r\nHeight=300\r\nMax=0\nVisible=1\n");
+}
+
+TEST(Placement, FileThatCannotBeWrittenIsReportedAndTheProgramStillEnds) {
+  Program first(e2e::KestrovaPath());
+  const std::string ini = IniOf(first);
+  const std::string folder = first.Folder();
+  EXPECT_EQ(first.Close(), 0u);
+  const std::optional<std::string> saved = ReadAll(ini);
+  ASSERT_TRUE(saved);
+
+  {
+    SCOPED_TRACE("read-only file");
+    ASSERT_TRUE(SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_READONLY));
+    Program program(first.ExePath(), SameFolder());
+    MoveTo(program, Rect(200, 100, 400, 300));
+    CloseOverAFileItCannotWrite(program, "read-only file");
+    EXPECT_EQ(ReadAll(ini), saved);
+    EXPECT_EQ(GetFileAttributesA(ini.c_str()) & FILE_ATTRIBUTE_READONLY,
+              static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  {
+    SCOPED_TRACE("folder that cannot be written");
+    ImmutableFolder locked(folder);
+    if (!locked.Active()) {
+      // Windows has no chattr; under Wine, as root, it must work.
+      if (ImmutableFolder::UnderWine())
+        ADD_FAILURE() << "could not make the folder unwritable with chattr";
+    } else {
+      Program program(first.ExePath(), SameFolder());
+      MoveTo(program, Rect(200, 100, 400, 300));
+      CloseOverAFileItCannotWrite(program, "folder that cannot be written");
+      EXPECT_EQ(ReadAll(ini), saved);
+    }
+  }
+  {
+    SCOPED_TRACE("a folder where the file should be");
+    ASSERT_TRUE(DeleteFileA(ini.c_str()));
+    ASSERT_TRUE(CreateDirectoryA(ini.c_str(), nullptr));
+    Program program(first.ExePath(), SameFolder());
+    CloseOverAFileItCannotWrite(program, "a folder where the file should be");
+    EXPECT_EQ(GetFileAttributesA(ini.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+              static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    RemoveDirectoryA(ini.c_str());
+  }
+}
+
+}  // namespace
