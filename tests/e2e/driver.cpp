@@ -1,0 +1,831 @@
+#include "driver.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string g_kestrovaPath;
+
+std::string LastError(const std::string& what) {
+  return what + " failed (error " + std::to_string(GetLastError()) + ")";
+}
+
+DWORD ToTimeout(Millis duration) {
+  return static_cast<DWORD>(std::max<Millis::rep>(0, duration.count()));
+}
+
+// Handles the messages waiting for this thread: sent ones, and the replies to our
+// SendMessageCallback calls, which arrive as such.
+void PumpWaiting() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+// Waits up to `timeout` for input to this thread or for `handle` to be signalled.
+void WaitABit(HANDLE handle, DWORD timeout) {
+  MsgWaitForMultipleObjects(handle ? 1 : 0, handle ? &handle : nullptr, FALSE, timeout,
+                            QS_ALLINPUT);
+}
+
+// Replies to SendMessageCallback: the callback runs on the sending thread while it pumps.
+// The results of replies that came, by id, to be taken by the Program that sent them; a reply
+// that comes after its Program has gone is left here, harmless.
+std::mutex g_replyMutex;
+std::unordered_map<ULONG_PTR, LRESULT> g_replies;
+ULONG_PTR g_nextReply = 1;
+
+VOID CALLBACK OnReply(HWND, UINT, ULONG_PTR id, LRESULT result) {
+  std::lock_guard<std::mutex> lock(g_replyMutex);
+  g_replies[id] = result;
+}
+
+ULONG_PTR NewReplyId() {
+  std::lock_guard<std::mutex> lock(g_replyMutex);
+  return g_nextReply++;
+}
+
+bool TakeReply(ULONG_PTR id, LRESULT* result = nullptr) {
+  std::lock_guard<std::mutex> lock(g_replyMutex);
+  auto it = g_replies.find(id);
+  if (it == g_replies.end()) return false;
+  if (result) *result = it->second;
+  g_replies.erase(it);
+  return true;
+}
+
+// Memory in another process; freed with the object.
+class RemoteMemory {
+ public:
+  RemoteMemory(HANDLE process, std::size_t size) : process_(process) {
+    address_ = VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (!address_) throw DriverError(LastError("VirtualAllocEx"));
+  }
+  RemoteMemory(const RemoteMemory&) = delete;
+  RemoteMemory& operator=(const RemoteMemory&) = delete;
+  ~RemoteMemory() { VirtualFreeEx(process_, address_, 0, MEM_RELEASE); }
+
+  std::uintptr_t Address(std::size_t offset = 0) const {
+    return reinterpret_cast<std::uintptr_t>(address_) + offset;
+  }
+  void Write(std::size_t offset, const void* data, std::size_t size) {
+    SIZE_T written = 0;
+    if (!WriteProcessMemory(process_, reinterpret_cast<void*>(Address(offset)), data, size,
+                            &written) ||
+        written != size)
+      throw DriverError(LastError("WriteProcessMemory"));
+  }
+  void Read(std::size_t offset, void* data, std::size_t size) const {
+    SIZE_T read = 0;
+    if (!ReadProcessMemory(process_, reinterpret_cast<const void*>(Address(offset)), data, size,
+                           &read) ||
+        read != size)
+      throw DriverError(LastError("ReadProcessMemory"));
+  }
+
+ private:
+  HANDLE process_;
+  void* address_ = nullptr;
+};
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+void CountNodes(const TreeNode& node, std::size_t& count) {
+  ++count;
+  for (const TreeNode& child : node.children) CountNodes(child, count);
+}
+
+const TreeNode* FindNode(const std::vector<TreeNode>& nodes, HTREEITEM item) {
+  for (const TreeNode& node : nodes) {
+    if (node.item == item) return &node;
+    if (const TreeNode* found = FindNode(node.children, item)) return found;
+  }
+  return nullptr;
+}
+
+// Removes a folder and what it holds; a file may stay locked for a moment after its process
+// ended, so it tries again for a while.
+void RemoveFolder(const std::string& folder) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") {
+          const std::string path = folder + "\\" + name;
+          SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+          DeleteFileA(path.c_str());
+        }
+      } while (FindNextFileA(search, &found));
+      FindClose(search);
+    }
+    if (RemoveDirectoryA(folder.c_str()) || GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
+      return;
+    Sleep(20);
+  }
+}
+
+}  // namespace
+
+const std::string& KestrovaPath() { return g_kestrovaPath; }
+void SetKestrovaPath(std::string path) { g_kestrovaPath = std::move(path); }
+
+std::string WindowsPath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') {
+    // Wine's own conversion of a Unix path; absent on Windows, where no path starts so.
+    using ToDos = WCHAR*(CDECL*)(const char*);
+    auto toDos = reinterpret_cast<ToDos>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
+    if (toDos) {
+      if (WCHAR* wide = toDos(path.c_str())) {
+        char buffer[MAX_PATH * 2] = {};
+        const int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, buffer, sizeof buffer, nullptr,
+                                          nullptr);
+        HeapFree(GetProcessHeap(), 0, wide);
+        if (n > 0) return buffer;
+      }
+    }
+  }
+  char buffer[MAX_PATH * 2] = {};
+  const DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
+  if (n == 0 || n >= sizeof buffer) throw DriverError(LastError("GetFullPathNameA " + path));
+  return buffer;
+}
+
+// ---- UniqueHandle ----
+
+UniqueHandle::UniqueHandle(UniqueHandle&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)) {}
+
+UniqueHandle& UniqueHandle::operator=(UniqueHandle&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+void UniqueHandle::Reset() {
+  if (handle_) CloseHandle(std::exchange(handle_, nullptr));
+}
+
+// ---- The desktop ----
+
+std::string HandleText(HWND window) {
+  return std::to_string(
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window))));
+}
+
+std::string WindowTitle(HWND window) {
+  char buffer[256] = {};
+  GetWindowTextA(window, buffer, 256);
+  return buffer;
+}
+
+std::string WindowClass(HWND window) {
+  char buffer[80] = {};
+  GetClassNameA(window, buffer, 79);
+  return buffer;
+}
+
+std::string NodeText(HWND window) {
+  std::string title = WindowTitle(window);
+  if (title.empty()) title = "No Title";
+  return title + " \\ " + WindowClass(window) + " \\ " + HandleText(window);
+}
+
+std::vector<HWND> TopLevelWindows() { return ChildWindows(GetDesktopWindow()); }
+
+std::vector<HWND> ChildWindows(HWND parent) {
+  std::vector<HWND> out;
+  for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) out.push_back(w);
+  return out;
+}
+
+std::vector<HWND> WindowsOfProcess(DWORD processId, std::string_view className) {
+  std::vector<HWND> out;
+  for (HWND w : TopLevelWindows()) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == processId && (className.empty() || WindowClass(w) == className)) out.push_back(w);
+  }
+  return out;
+}
+
+// ---- Tree ----
+
+const TreeNode* TreeNode::Child(std::string_view childText) const {
+  for (const TreeNode& child : children)
+    if (child.text == childText) return &child;
+  return nullptr;
+}
+
+const TreeNode* TreeNode::ChildFor(HWND window) const {
+  const std::string suffix = " \\ " + HandleText(window);
+  for (const TreeNode& child : children)
+    if (EndsWith(child.text, suffix)) return &child;
+  return nullptr;
+}
+
+std::vector<std::string> TreeNode::ChildTexts() const {
+  std::vector<std::string> out;
+  for (const TreeNode& child : children) out.push_back(child.text);
+  return out;
+}
+
+const TreeNode* Tree::Root(std::string_view text) const {
+  for (const TreeNode& root : roots)
+    if (root.text == text) return &root;
+  return nullptr;
+}
+
+std::vector<std::string> Tree::RootTexts() const {
+  std::vector<std::string> out;
+  for (const TreeNode& root : roots) out.push_back(root.text);
+  return out;
+}
+
+std::size_t Tree::Count() const {
+  std::size_t count = 0;
+  for (const TreeNode& root : roots) CountNodes(root, count);
+  return count;
+}
+
+const TreeNode* Tree::Find(HTREEITEM item) const { return FindNode(roots, item); }
+
+// ---- Process ----
+
+Process::Process(const std::string& commandLine, const std::string& folder) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  std::string line = commandLine;  // CreateProcessA may write into it
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+    throw DriverError(LastError("CreateProcessA " + commandLine));
+  CloseHandle(info.hThread);
+  process_ = UniqueHandle(info.hProcess);
+  id_ = info.dwProcessId;
+}
+
+Process::~Process() {
+  if (!detached_) Terminate();
+}
+
+bool Process::Running() const {
+  return process_ && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT;
+}
+
+HWND Process::WaitForWindow(std::string_view className, Millis timeout) const {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    for (HWND w : WindowsOfProcess(id_, className))
+      if (IsWindowVisible(w)) return w;
+    if (!Running())
+      throw DriverError("the process ended before showing a window of class " +
+                        std::string(className));
+    if (Clock::now() > deadline)
+      throw DriverError("no window of class " + std::string(className) + " appeared");
+    PumpWaiting();
+    WaitABit(process_.Get(), 10);
+  }
+}
+
+std::optional<DWORD> Process::WaitForExit(Millis timeout) const {
+  const auto deadline = Clock::now() + timeout;
+  while (Running()) {
+    if (Clock::now() > deadline) return std::nullopt;
+    PumpWaiting();
+    WaitABit(process_.Get(), 10);
+  }
+  DWORD code = 0;
+  if (!process_ || !GetExitCodeProcess(process_.Get(), &code)) return std::nullopt;
+  return code;
+}
+
+void Process::Terminate() {
+  if (Running()) {
+    TerminateProcess(process_.Get(), 1);
+    WaitForSingleObject(process_.Get(), 5000);
+  }
+}
+
+void Process::Detach() { detached_ = true; }
+
+void WaitUntilIdle(HWND window, Millis timeout) {
+  for (int round = 0; round < 3; ++round) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, ToTimeout(timeout), &result))
+      throw DriverError("window " + HandleText(window) + " did not answer WM_NULL");
+  }
+}
+
+void PumpFor(Millis duration) {
+  const auto deadline = Clock::now() + duration;
+  for (;;) {
+    PumpWaiting();
+    const auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now());
+    if (left.count() <= 0) return;
+    WaitABit(nullptr, ToTimeout(left));
+  }
+}
+
+// ---- Program ----
+
+Program::FreshFolder::~FreshFolder() {
+  if (!path_.empty()) RemoveFolder(path_);
+}
+
+void Program::FreshFolder::Create() {
+  char temp[MAX_PATH] = {};
+  if (!GetTempPathA(MAX_PATH, temp)) throw DriverError(LastError("GetTempPathA"));
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = std::string(temp) + "kestrova-e2e-" +
+                            std::to_string(GetCurrentProcessId()) + "-" +
+                            std::to_string(GetTickCount()) + "-" + std::to_string(++counter);
+    if (CreateDirectoryA(candidate.c_str(), nullptr)) {
+      path_ = std::move(candidate);
+      return;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS)
+      throw DriverError(LastError("CreateDirectoryA " + candidate));
+  }
+  throw DriverError("no fresh folder could be made in " + std::string(temp));
+}
+
+Program::Program(const std::string& exePath, LaunchOptions options) : options_(options) {
+  exe_ = WindowsPath(exePath);
+  if (options_.freshFolder) {
+    fresh_.Create();
+    folder_ = fresh_.Path();
+    const std::string name = exe_.substr(exe_.find_last_of("\\/") + 1);
+    const std::string copy = folder_ + "\\" + name;
+    if (!CopyFileA(exe_.c_str(), copy.c_str(), TRUE))
+      throw DriverError(LastError("CopyFileA " + exe_ + " to " + copy));
+    exe_ = copy;
+  } else {
+    folder_ = exe_.substr(0, exe_.find_last_of("\\/"));
+  }
+  process_ = Process("\"" + exe_ + "\"", folder_);
+  main_ = process_.WaitForWindow("TKestrovaWindow", options_.timeout);
+  WaitIdle();
+}
+
+// process_ goes before fresh_ (members are destroyed in reverse order): the program is ended
+// first, then its folder removed.
+Program::~Program() = default;
+
+void Program::Detach() {
+  process_.Detach();
+  fresh_.Keep();
+}
+
+std::optional<DWORD> Program::ExitCode() const {
+  if (process_.Running()) return std::nullopt;
+  return process_.WaitForExit(0ms);
+}
+
+void Program::ThrowIfEnded(const char* what) const {
+  if (process_.Running()) return;
+  const auto code = process_.WaitForExit(0ms);
+  throw DriverError(std::string("the program ended (exit code ") +
+                    (code ? std::to_string(*code) : std::string("unknown")) + ") while " + what);
+}
+
+namespace {
+struct ControlSearch {
+  int id;
+  HWND found;
+};
+BOOL CALLBACK FindControl(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<ControlSearch*>(param);
+  if (GetDlgCtrlID(window) != search->id) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+}  // namespace
+
+HWND Program::Control(int id) const {
+  ControlSearch search{id, nullptr};
+  EnumChildWindows(main_, FindControl, reinterpret_cast<LPARAM>(&search));
+  if (!search.found) throw DriverError("the main form has no control " + std::to_string(id));
+  return search.found;
+}
+
+LRESULT Program::SendQuery(HWND window, UINT message, WPARAM wParam, LPARAM lParam) const {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL,
+                           ToTimeout(options_.timeout), &result)) {
+    ThrowIfEnded("answering a message");
+    throw DriverError("no answer to message " + std::to_string(message) + " within the timeout");
+  }
+  return static_cast<LRESULT>(result);
+}
+
+std::vector<LRESULT> Program::SendQueries(HWND window, const std::vector<Query>& queries) {
+  // Many messages in flight at once: the program answers them back to back instead of
+  // waiting for each round trip; a bounded number, so that its queue stays small.
+  constexpr std::size_t kInFlight = 128;
+  if (queries.size() == 1) return {SendQuery(window, queries[0].message, queries[0].wParam, queries[0].lParam)};
+  std::vector<LRESULT> results(queries.size());
+  std::vector<std::pair<ULONG_PTR, std::size_t>> waiting;  // reply id, index of the query
+  std::size_t sent = 0;
+  auto deadline = Clock::now() + options_.timeout;
+  while (sent < queries.size() || !waiting.empty()) {
+    for (; sent < queries.size() && waiting.size() < kInFlight; ++sent) {
+      const Query& q = queries[sent];
+      const ULONG_PTR id = NewReplyId();
+      if (!SendMessageCallbackA(window, q.message, q.wParam, q.lParam, OnReply, id))
+        throw DriverError(LastError("SendMessageCallbackA"));
+      waiting.emplace_back(id, sent);
+    }
+    PumpWaiting();
+    const std::size_t before = waiting.size();
+    std::erase_if(waiting, [&](const std::pair<ULONG_PTR, std::size_t>& w) {
+      return TakeReply(w.first, &results[w.second]);
+    });
+    if (waiting.size() < before) {
+      deadline = Clock::now() + options_.timeout;
+      continue;
+    }
+    ThrowIfEnded("answering queries");
+    if (Clock::now() > deadline) throw DriverError("no answer to queries within the timeout");
+    WaitABit(process_.Handle(), 1);
+  }
+  return results;
+}
+
+std::optional<MessageBoxInfo> Program::SendAndWait(HWND window, UINT message, WPARAM wParam,
+                                                   LPARAM lParam, const char* what) {
+  const ULONG_PTR id = NewReplyId();
+  if (!SendMessageCallbackA(window, message, wParam, lParam, OnReply, id))
+    throw DriverError(LastError(std::string("SendMessageCallbackA, ") + what));
+  pending_.push_back(id);
+  return WaitForReplies(what);
+}
+
+std::optional<MessageBoxInfo> Program::WaitForReplies(const char* what) {
+  const auto deadline = Clock::now() + options_.timeout;
+  for (;;) {
+    PumpWaiting();
+    std::erase_if(pending_, [](ULONG_PTR id) { return TakeReply(id); });
+    if (pending_.empty()) break;
+    if (auto box = FindMessageBox()) return box;
+    ThrowIfEnded(what);
+    if (Clock::now() > deadline) throw DriverError(std::string("timed out while ") + what);
+    WaitABit(process_.Handle(), 5);
+  }
+  // Whatever the handler posted for later has run too once these come back.
+  for (int round = 0; round < 2; ++round) SendQuery(main_, WM_NULL, 0, 0);
+  if (auto box = FindMessageBox()) return box;
+  return std::nullopt;
+}
+
+void Program::WaitIdle() {
+  if (auto box = WaitForReplies("waiting until idle"))
+    throw DriverError("a message box is up: " + box->caption + ": " + box->text);
+}
+
+std::optional<MessageBoxInfo> Program::Press(int buttonId) {
+  HWND button = Control(buttonId);
+  if (!IsWindowEnabled(button) || !IsWindowVisible(button))
+    throw DriverError("button \"" + Text(button) + "\" cannot be pressed: it is " +
+                      (IsWindowVisible(button) ? "disabled" : "hidden"));
+  return SendAndWait(button, BM_CLICK, 0, 0, "pressing a button");
+}
+
+std::optional<MessageBoxInfo> Program::Select(HTREEITEM item) {
+  return SendAndWait(Control(ids::TV), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item),
+                     "selecting a node");
+}
+
+std::optional<MessageBoxInfo> Program::Click(HTREEITEM item) {
+  HWND tree = Control(ids::TV);
+  SendQuery(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+  // TVM_GETITEMRECT takes the item in the rectangle it fills.
+  RemoteMemory remote(process_.Handle(), sizeof(RECT));
+  RECT rect = {};
+  std::memcpy(&rect, &item, sizeof item);
+  remote.Write(0, &rect, sizeof rect);
+  if (!SendQuery(tree, TVM_GETITEMRECT, TRUE, static_cast<LPARAM>(remote.Address())))
+    throw DriverError("the node to click is not shown");
+  remote.Read(0, &rect, sizeof rect);
+  const LPARAM point = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  // The control handles a button press by looking for the release in its queue before it
+  // reports anything, so the press is sent (its reply says the click has been handled) and
+  // the release posted behind it.
+  const ULONG_PTR id = NewReplyId();
+  if (!SendMessageCallbackA(tree, WM_LBUTTONDOWN, MK_LBUTTON, point, OnReply, id))
+    throw DriverError(LastError("SendMessageCallbackA, clicking a node"));
+  pending_.push_back(id);
+  PostMessageA(tree, WM_LBUTTONUP, 0, point);
+  return WaitForReplies("clicking a node");
+}
+
+std::optional<MessageBoxInfo> Program::Open(HTREEITEM item) {
+  if (auto box = Select(item)) return box;
+  const LPARAM numpadPlus = 1 | (0x4E << 16);  // repeat count 1, scan code of numpad "+"
+  return SendAndWait(Control(ids::TV), WM_KEYDOWN, VK_ADD, numpadPlus, "opening a node");
+}
+
+std::optional<MessageBoxInfo> Program::Collapse(HTREEITEM item) {
+  if (auto box = Select(item)) return box;
+  const LPARAM numpadMinus = 1 | (0x4A << 16);
+  return SendAndWait(Control(ids::TV), WM_KEYDOWN, VK_SUBTRACT, numpadMinus, "closing a node");
+}
+
+std::string Program::Text(HWND window) const {
+  const auto length = SendQuery(window, WM_GETTEXTLENGTH, 0, 0);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  const auto copied = SendQuery(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(std::clamp<LRESULT>(copied, 0, length)));
+  return text;
+}
+
+Tree Program::ReadTree() {
+  HWND tree = Control(ids::TV);
+  auto next = [&](HTREEITEM item, WPARAM how) {
+    return reinterpret_cast<HTREEITEM>(SendQuery(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
+  };
+
+  // The shape first, level by level: every item of a level asked for its first child at once,
+  // then every chain of siblings walked one step at a time, all chains together.
+  struct Flat {
+    HTREEITEM item;
+    std::vector<std::size_t> children;
+    TreeNode node;
+  };
+  std::vector<Flat> flat;
+  std::vector<std::size_t> roots;
+  for (HTREEITEM item = next(nullptr, TVGN_ROOT); item; item = next(item, TVGN_NEXT)) {
+    roots.push_back(flat.size());
+    flat.push_back({item, {}, {}});
+  }
+  auto asked = [](WPARAM how, HTREEITEM item) {
+    return Query{TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)};
+  };
+  std::vector<std::size_t> level = roots;
+  while (!level.empty()) {
+    std::vector<Query> queries;
+    for (std::size_t i : level) queries.push_back(asked(TVGN_CHILD, flat[i].item));
+    std::vector<LRESULT> found = SendQueries(tree, queries);
+    // (parent, its newest child) for every chain still going.
+    std::vector<std::pair<std::size_t, HTREEITEM>> chains;
+    std::vector<std::size_t> nextLevel;
+    for (std::size_t k = 0; k < level.size(); ++k)
+      if (found[k]) chains.emplace_back(level[k], reinterpret_cast<HTREEITEM>(found[k]));
+    while (!chains.empty()) {
+      queries.clear();
+      for (auto& [parent, child] : chains) {
+        flat[parent].children.push_back(flat.size());
+        nextLevel.push_back(flat.size());
+        flat.push_back({child, {}, {}});
+        queries.push_back(asked(TVGN_NEXT, child));
+      }
+      found = SendQueries(tree, queries);
+      std::vector<std::pair<std::size_t, HTREEITEM>> going;
+      for (std::size_t k = 0; k < chains.size(); ++k)
+        if (found[k]) going.emplace_back(chains[k].first, reinterpret_cast<HTREEITEM>(found[k]));
+      chains = std::move(going);
+    }
+    level = std::move(nextLevel);
+  }
+
+  // Then the items' data in batches: the requests written in one go, one TVM_GETITEM each,
+  // the answers read back in one go.
+  constexpr std::size_t kBatch = 256;
+  constexpr std::size_t kText = 1024;
+  struct Slot {
+    TVITEMA item;
+    char text[kText];
+  };
+  RemoteMemory remote(process_.Handle(), sizeof(Slot) * std::min(kBatch, std::max<std::size_t>(flat.size(), 1)));
+  std::vector<Slot> slots(kBatch);
+  for (std::size_t start = 0; start < flat.size(); start += kBatch) {
+    const std::size_t count = std::min(kBatch, flat.size() - start);
+    for (std::size_t k = 0; k < count; ++k) {
+      TVITEMA& request = slots[k].item;
+      request = {};
+      request.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
+      request.hItem = flat[start + k].item;
+      request.stateMask = TVIS_EXPANDED;
+      request.pszText = reinterpret_cast<char*>(remote.Address(k * sizeof(Slot) + offsetof(Slot, text)));
+      request.cchTextMax = kText;
+      slots[k].text[0] = '\0';
+    }
+    remote.Write(0, slots.data(), count * sizeof(Slot));
+    std::vector<Query> queries;
+    for (std::size_t k = 0; k < count; ++k)
+      queries.push_back({TVM_GETITEMA, 0, static_cast<LPARAM>(remote.Address(k * sizeof(Slot)))});
+    for (LRESULT ok : SendQueries(tree, queries))
+      if (!ok) throw DriverError("TVM_GETITEM refused an item");
+    remote.Read(0, slots.data(), count * sizeof(Slot));
+    for (std::size_t k = 0; k < count; ++k) {
+      const Slot& answer = slots[k];
+      TreeNode& node = flat[start + k].node;
+      node.item = flat[start + k].item;
+      // The control may point pszText at its own copy of the text instead of filling ours.
+      const auto own = remote.Address(k * sizeof(Slot) + offsetof(Slot, text));
+      if (reinterpret_cast<std::uintptr_t>(answer.item.pszText) == own) {
+        node.text.assign(answer.text, strnlen(answer.text, kText));
+      } else if (answer.item.pszText) {
+        char copy[kText] = {};
+        SIZE_T read = 0;
+        ReadProcessMemory(process_.Handle(), answer.item.pszText, copy, kText - 1, &read);
+        node.text.assign(copy, strnlen(copy, kText));
+      }
+      node.image = answer.item.iImage;
+      node.selectedImage = answer.item.iSelectedImage;
+      node.expanded = (answer.item.state & TVIS_EXPANDED) != 0;
+    }
+  }
+
+  // Assembled bottom-up: children have higher indexes than their parents.
+  for (std::size_t i = flat.size(); i-- > 0;) {
+    for (std::size_t c : flat[i].children) flat[i].node.children.push_back(std::move(flat[c].node));
+  }
+  Tree out;
+  for (std::size_t r : roots) out.roots.push_back(std::move(flat[r].node));
+  out.selected = next(nullptr, TVGN_CARET);
+  return out;
+}
+
+std::optional<MessageBoxInfo> Program::FindMessageBox() const {
+  for (HWND w : WindowsOfProcess(process_.Id(), "#32770")) {
+    if (!IsWindowVisible(w)) continue;
+    MessageBoxInfo box;
+    box.window = w;
+    box.owner = GetWindow(w, GW_OWNER);
+    box.caption = Text(w);
+    if (HWND text = GetDlgItem(w, 0xFFFF)) box.text = Text(text);  // the message's static
+    return box;
+  }
+  return std::nullopt;
+}
+
+MessageBoxInfo Program::WaitForMessageBox() {
+  const auto deadline = Clock::now() + options_.timeout;
+  for (;;) {
+    if (auto box = FindMessageBox()) return *box;
+    ThrowIfEnded("waiting for a message box");
+    if (Clock::now() > deadline) throw DriverError("no message box appeared");
+    PumpWaiting();
+    WaitABit(process_.Handle(), 5);
+  }
+}
+
+std::optional<MessageBoxInfo> Program::Dismiss(const MessageBoxInfo& box) {
+  HWND button = GetDlgItem(box.window, IDOK);
+  if (!button) button = GetDlgItem(box.window, IDCANCEL);
+  if (!button) throw DriverError("the message box has neither OK nor Cancel");
+  PostMessageA(button, BM_CLICK, 0, 0);
+  const auto deadline = Clock::now() + options_.timeout;
+  while (IsWindow(box.window)) {
+    ThrowIfEnded("dismissing a message box");
+    if (Clock::now() > deadline) throw DriverError("the message box did not go");
+    PumpWaiting();
+    WaitABit(process_.Handle(), 5);
+  }
+  return WaitForReplies("finishing the action that showed a message box");
+}
+
+std::optional<MessageBoxInfo> Program::RequestClose() {
+  PostMessageA(main_, WM_CLOSE, 0, 0);
+  const auto deadline = Clock::now() + options_.timeout;
+  while (process_.Running()) {
+    if (auto box = FindMessageBox()) return box;
+    if (Clock::now() > deadline) throw DriverError("the program did not end after WM_CLOSE");
+    PumpWaiting();
+    WaitABit(process_.Handle(), 5);
+  }
+  pending_.clear();
+  return std::nullopt;
+}
+
+DWORD Program::Close() {
+  if (auto box = RequestClose())
+    throw DriverError("closing showed a message box: " + box->caption + ": " + box->text);
+  return ExitCode().value_or(~0u);
+}
+
+// ---- WindowThread ----
+
+namespace {
+constexpr UINT kRunMessage = WM_APP + 1;
+constexpr UINT kQuitMessage = WM_APP + 2;
+const char kRunnerClass[] = "KestrovaE2ERunner";
+
+struct Job {
+  const std::function<void()>* work;
+  std::exception_ptr error;
+};
+}  // namespace
+
+LRESULT CALLBACK WindowThread::RunProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kRunMessage) {
+    auto* job = reinterpret_cast<Job*>(lParam);
+    try {
+      (*job->work)();
+    } catch (...) {
+      job->error = std::current_exception();
+    }
+    return 0;
+  }
+  if (message == kQuitMessage) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+DWORD WINAPI WindowThread::Main(void* param) {
+  auto* self = static_cast<WindowThread*>(param);
+  WNDCLASSA runner = {};
+  runner.lpfnWndProc = RunProc;
+  runner.hInstance = GetModuleHandleA(nullptr);
+  runner.lpszClassName = kRunnerClass;
+  RegisterClassA(&runner);  // may exist already, from an earlier WindowThread
+  // A message-only window: no part of the desktop that the tests compare.
+  self->runner_ = CreateWindowExA(0, kRunnerClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  runner.hInstance, nullptr);
+  SetEvent(self->ready_.Get());
+  if (!self->runner_) return 1;
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  DestroyWindow(self->runner_);
+  return 0;
+}
+
+WindowThread::WindowThread() {
+  ready_ = UniqueHandle(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  if (!ready_) throw DriverError(LastError("CreateEventA"));
+  thread_ = UniqueHandle(CreateThread(nullptr, 0, Main, this, 0, nullptr));
+  if (!thread_) throw DriverError(LastError("CreateThread"));
+  WaitForSingleObject(ready_.Get(), INFINITE);
+  if (!runner_) {
+    WaitForSingleObject(thread_.Get(), INFINITE);
+    throw DriverError("the window thread could not make its window");
+  }
+}
+
+WindowThread::~WindowThread() {
+  Run([this] {
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+      if (IsWindow(*it)) DestroyWindow(*it);
+    for (const std::string& name : classes_) UnregisterClassA(name.c_str(), GetModuleHandleA(nullptr));
+  });
+  PostMessageA(runner_, kQuitMessage, 0, 0);
+  WaitForSingleObject(thread_.Get(), INFINITE);
+}
+
+void WindowThread::Run(const std::function<void()>& work) {
+  Job job{&work, nullptr};
+  SendMessageA(runner_, kRunMessage, 0, reinterpret_cast<LPARAM>(&job));
+  if (job.error) std::rethrow_exception(job.error);
+}
+
+HWND WindowThread::Create(const WindowSpec& spec) {
+  HWND created = nullptr;
+  Run([&] {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    if (std::find(classes_.begin(), classes_.end(), spec.className) == classes_.end()) {
+      WNDCLASSA cls = {};
+      cls.lpfnWndProc = DefWindowProcA;
+      cls.hInstance = instance;
+      cls.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+      cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+      cls.lpszClassName = spec.className.c_str();
+      if (!RegisterClassA(&cls)) throw DriverError(LastError("RegisterClassA " + spec.className));
+      classes_.push_back(spec.className);
+    }
+    HMENU menuOrId = (spec.style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)) : nullptr;
+    created = CreateWindowExA(0, spec.className.c_str(), spec.title.c_str(), spec.style, spec.x,
+                              spec.y, spec.width, spec.height, spec.parent, menuOrId, instance,
+                              nullptr);
+    if (!created) throw DriverError(LastError("CreateWindowExA " + spec.title));
+    windows_.push_back(created);
+  });
+  return created;
+}
+
+}  // namespace e2e

@@ -1,0 +1,335 @@
+#pragma once
+// The end-to-end driver: starts the real kestrova.exe and works it from outside, as a user
+// does, through the messages any other program may send it; and reads the desktop on its own,
+// so that a test can compare what the program shows with what is there.
+//
+// Use a Program, a Process and a WindowThread from one thread (the test's). Every wait is
+// bounded; a timeout, a failed call or the program's unexpected end throws DriverError.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+using Millis = std::chrono::milliseconds;
+
+// Everything the driver cannot do, with what it was trying to do.
+class DriverError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The path of the kestrova.exe under test, as the test binary's main() was given it.
+const std::string& KestrovaPath();
+void SetKestrovaPath(std::string path);
+
+// A path as Windows programs take it: a Unix path under Wine becomes its DOS form
+// ("/work/x.exe" to "Z:\work\x.exe"), a relative one becomes absolute.
+std::string WindowsPath(const std::string& path);
+
+// Control ids of the main form, which the program gives its controls.
+namespace ids {
+inline constexpr int Panel5 = 1000;
+inline constexpr int LblLeft = 1001;
+inline constexpr int MaxLabel = 1002;
+inline constexpr int VisibiltyLabel = 1003;
+inline constexpr int EnabledLabel = 1004;
+inline constexpr int ClassLabel = 1005;
+inline constexpr int ChildCountLabel = 1006;
+inline constexpr int CaptionLabel = 1007;
+inline constexpr int LblTop = 1008;
+inline constexpr int LblWidth = 1009;
+inline constexpr int LblHeight = 1010;
+inline constexpr int BitBtn1 = 1011;        // "Update"
+inline constexpr int ShowWindowBtn = 1012;  // "Show"
+inline constexpr int HideWindowBtn = 1013;  // "Hide fff"
+inline constexpr int TV = 1014;
+// The ten labels, in id order.
+inline constexpr int Labels[] = {LblLeft,         MaxLabel,     VisibiltyLabel, EnabledLabel,
+                                 ClassLabel,      ChildCountLabel, CaptionLabel, LblTop,
+                                 LblWidth,        LblHeight};
+}  // namespace ids
+
+// Owns a kernel handle (process, thread, event); closes it once.
+class UniqueHandle {
+ public:
+  UniqueHandle() = default;
+  explicit UniqueHandle(HANDLE handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+  UniqueHandle(UniqueHandle&& other) noexcept;
+  UniqueHandle& operator=(UniqueHandle&& other) noexcept;
+  UniqueHandle(const UniqueHandle&) = delete;
+  UniqueHandle& operator=(const UniqueHandle&) = delete;
+  ~UniqueHandle() { Reset(); }
+
+  HANDLE Get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+  void Reset();
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+// ---- The desktop, read independently of the program ----
+
+// A handle as the program writes it: the 32 bits as a signed decimal ("-5" for 0xFFFFFFFB).
+std::string HandleText(HWND window);
+// The title (read with a buffer of 256, so at most 255 characters) and the class name (read
+// with 79, so at most 78), with GetWindowTextA and GetClassNameA as any program reads them.
+std::string WindowTitle(HWND window);
+std::string WindowClass(HWND window);
+// The text the "Windows" branch gives a window: "Title \ Class \ handle", "No Title" for an
+// empty title.
+std::string NodeText(HWND window);
+// The top-level windows in Z order from the top (GetWindow from the desktop's first child).
+std::vector<HWND> TopLevelWindows();
+// The direct children of a window in Z order (GetWindow GW_CHILD, then GW_HWNDNEXT).
+std::vector<HWND> ChildWindows(HWND parent);
+// The top-level windows of one process with a class name (all of its windows for an empty one).
+std::vector<HWND> WindowsOfProcess(DWORD processId, std::string_view className = {});
+
+// ---- The program's tree, as read from its control ----
+
+struct TreeNode {
+  HTREEITEM item = nullptr;
+  std::string text;
+  int image = -1;
+  int selectedImage = -1;
+  bool expanded = false;
+  std::vector<TreeNode> children;
+
+  // The first child with this text, or null.
+  const TreeNode* Child(std::string_view childText) const;
+  // The child whose text ends in " \ <handle>": the node of that window, or null.
+  const TreeNode* ChildFor(HWND window) const;
+  std::vector<std::string> ChildTexts() const;
+};
+
+struct Tree {
+  std::vector<TreeNode> roots;
+  HTREEITEM selected = nullptr;  // the control's selection (TVGN_CARET), null for none
+
+  const TreeNode* Root(std::string_view text) const;
+  std::vector<std::string> RootTexts() const;
+  // Every node, roots included.
+  std::size_t Count() const;
+  // The node of an item, or null.
+  const TreeNode* Find(HTREEITEM item) const;
+};
+
+// A message box shown by the program.
+struct MessageBoxInfo {
+  HWND window = nullptr;
+  HWND owner = nullptr;
+  std::string caption;
+  std::string text;
+};
+
+// ---- Processes ----
+
+// A process started by the driver. Ends it (TerminateProcess) on destruction if it still runs,
+// unless Detach() was called; releases its handles in every case.
+class Process {
+ public:
+  Process() = default;
+  // Starts `commandLine` (searched on the path like any command) in `folder`, or in the
+  // current folder when it is empty.
+  explicit Process(const std::string& commandLine, const std::string& folder = {});
+  Process(Process&&) noexcept = default;
+  Process& operator=(Process&&) noexcept = default;
+  ~Process();
+
+  DWORD Id() const { return id_; }
+  HANDLE Handle() const { return process_.Get(); }
+  bool Running() const;
+  // Waits for a visible top-level window of this process with the class name.
+  HWND WaitForWindow(std::string_view className, Millis timeout = 20s) const;
+  // Waits for the end; its exit code, or none on timeout.
+  std::optional<DWORD> WaitForExit(Millis timeout) const;
+  void Terminate();
+  // Leaves the process running when this object goes.
+  void Detach();
+
+ private:
+  UniqueHandle process_;
+  DWORD id_ = 0;
+  bool detached_ = false;
+};
+
+// Returns once the thread that owns `window` has come back to its message loop: a few WM_NULL
+// round trips (WaitForInputIdle is no help under Wine). Throws when it does not answer.
+void WaitUntilIdle(HWND window, Millis timeout = 20s);
+
+// Lets the thread that calls it answer the messages other threads send it while it waits, for
+// at most `duration`.
+void PumpFor(Millis duration);
+
+// ---- The program ----
+
+struct LaunchOptions {
+  // Copy the exe into a fresh temporary folder and start it there, so that no settings file
+  // exists; false starts it where it is.
+  bool freshFolder = true;
+  // How long any one step may take before the driver gives up.
+  Millis timeout = 20s;
+};
+
+class Program {
+ public:
+  // Starts the program and waits for its main window ("TKestrovaWindow", "Kestrova") and for
+  // its thread to be idle.
+  explicit Program(const std::string& exePath, LaunchOptions options = {});
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+  // Ends the program if it still runs, frees everything, removes the fresh folder.
+  ~Program();
+
+  DWORD ProcessId() const { return process_.Id(); }
+  HANDLE ProcessHandle() const { return process_.Handle(); }
+  HWND MainWindow() const { return main_; }
+  // The folder the exe runs from (the fresh one, or the exe's own) and the exe's full path.
+  const std::string& Folder() const { return folder_; }
+  const std::string& ExePath() const { return exe_; }
+  // The control of the main form with this id; throws when there is none.
+  HWND Control(int id) const;
+
+  // Returns once the program's thread has handled everything the driver sent it and has
+  // come back to its message loop. (WaitForInputIdle is no help under Wine, and a message
+  // sent right after a posted one can be answered first: the driver sends its input and waits
+  // for the reply, then lets a few WM_NULL round trips through.)
+  void WaitIdle();
+
+  // The user's actions. Each returns once the program has handled it, or with the message box
+  // that the program showed while handling it (the action then goes on when the box is
+  // dismissed).
+  // Presses an enabled, visible button (BM_CLICK); throws when the button is disabled.
+  std::optional<MessageBoxInfo> Press(int buttonId);
+  // Makes a node the selection (TVM_SELECTITEM with TVGN_CARET), which the control reports as
+  // a selection change, as when the user moves the selection.
+  std::optional<MessageBoxInfo> Select(HTREEITEM item);
+  // A left click on the node's text: the control reports a click and, for another node, a
+  // selection change.
+  std::optional<MessageBoxInfo> Click(HTREEITEM item);
+  // Selects the node and presses the "+" key on it, which opens it and reports the
+  // expansion every time (TVM_EXPAND would report it the first time only).
+  std::optional<MessageBoxInfo> Open(HTREEITEM item);
+  // Selects the node and presses "-", which closes it.
+  std::optional<MessageBoxInfo> Collapse(HTREEITEM item);
+
+  // A window's text as it answers WM_GETTEXT (a label, a button, the form).
+  std::string Text(HWND window) const;
+  std::string Text(int controlId) const { return Text(Control(controlId)); }
+  bool IsEnabled(int controlId) const { return IsWindowEnabled(Control(controlId)) != 0; }
+
+  // The whole tree in one pass: item handles, texts, images, expanded state, children in
+  // order, and the selection. Remote reads are batched, so thousands of items take well under
+  // a second or two.
+  Tree ReadTree();
+
+  // A visible message box of the program, if one is up.
+  std::optional<MessageBoxInfo> FindMessageBox() const;
+  // Waits for one to appear.
+  MessageBoxInfo WaitForMessageBox();
+  // Presses its OK (or Cancel) button and waits until it has gone and the action that showed
+  // it has finished; gives the next message box if that action showed another.
+  std::optional<MessageBoxInfo> Dismiss(const MessageBoxInfo& box);
+
+  // Asks the program to close (WM_CLOSE, as the title bar's close button does) and waits for
+  // its end, or for a message box it shows instead.
+  std::optional<MessageBoxInfo> RequestClose();
+  // RequestClose, expecting the end: throws if a message box came instead. The exit code.
+  DWORD Close();
+  std::optional<DWORD> ExitCode() const;
+  bool Running() const { return process_.Running(); }
+  // Leaves the program running when this object goes (for tools that start it for a person).
+  void Detach();
+
+ private:
+  // Sends a message whose reply tells that the program has handled it, and waits for the
+  // reply, or for a message box of the program.
+  std::optional<MessageBoxInfo> SendAndWait(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                        const char* what);
+  std::optional<MessageBoxInfo> WaitForReplies(const char* what);
+  LRESULT SendQuery(HWND window, UINT message, WPARAM wParam, LPARAM lParam) const;
+  // Sends messages that only read, many at a time; their results in order.
+  struct Query {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  std::vector<LRESULT> SendQueries(HWND window, const std::vector<Query>& queries);
+  void ThrowIfEnded(const char* what) const;
+
+  // A folder of our own, removed with what it holds when the program has gone.
+  class FreshFolder {
+   public:
+    FreshFolder() = default;
+    FreshFolder(const FreshFolder&) = delete;
+    FreshFolder& operator=(const FreshFolder&) = delete;
+    ~FreshFolder();
+    void Create();
+    void Keep() { path_.clear(); }
+    const std::string& Path() const { return path_; }
+
+   private:
+    std::string path_;
+  };
+
+  LaunchOptions options_;
+  FreshFolder fresh_;  // declared before process_, so that the process goes first
+  std::string folder_;
+  std::string exe_;
+  Process process_;
+  HWND main_ = nullptr;
+  std::vector<ULONG_PTR> pending_;  // replies not yet received
+};
+
+// ---- Windows of the test's own ----
+
+// What a test window looks like. Rectangles are outer ones, in screen coordinates for a
+// top-level window and in the parent's client coordinates for a child.
+struct WindowSpec {
+  std::string className = "KestrovaE2EWindow";
+  std::string title;
+  DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+  int x = 0, y = 0, width = 100, height = 100;
+  HWND parent = nullptr;
+  int id = 0;  // control id of a child
+};
+
+// A thread that owns the test's windows and keeps answering their messages. The program
+// under test asks them for their texts and shows or hides them, which sends messages to the
+// owning thread, so that thread must never be blocked while the test waits on the program.
+class WindowThread {
+ public:
+  WindowThread();
+  WindowThread(const WindowThread&) = delete;
+  WindowThread& operator=(const WindowThread&) = delete;
+  // Destroys every window it created and unregisters their classes; ends the thread.
+  ~WindowThread();
+
+  // Runs `work` on the thread and returns when it has run; an exception it throws is thrown
+  // here.
+  void Run(const std::function<void()>& work);
+  // Creates a window on the thread (registering its class on first use).
+  HWND Create(const WindowSpec& spec);
+
+ private:
+  static DWORD WINAPI Main(void* self);
+  static LRESULT CALLBACK RunProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  UniqueHandle thread_;
+  UniqueHandle ready_;
+  HWND runner_ = nullptr;  // message-only window that runs work sent to it
+  std::vector<HWND> windows_;
+  std::vector<std::string> classes_;
+};
+
+}  // namespace e2e

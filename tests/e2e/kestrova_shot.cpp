@@ -1,0 +1,29 @@
+// kestrova_shot.exe PATH-OF-kestrova.exe: starts the program where it is, presses "Update",
+// waits until the program is idle and its window drawn, and exits 0 leaving it running, so
+// that a script can take a screenshot of the display.
+#include <cstdio>
+
+#include "driver.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: kestrova_shot PATH-OF-kestrova.exe\n");
+    return 2;
+  }
+  try {
+    e2e::Program program(argv[1], {.freshFolder = false});
+    if (auto box = program.Press(e2e::ids::BitBtn1)) {
+      std::fprintf(stderr, "\"Update\" showed a message box: %s\n", box->text.c_str());
+      return 1;
+    }
+    // The screenshot should show the rebuilt tree, not what was there before it.
+    RedrawWindow(program.MainWindow(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    program.WaitIdle();
+    program.Detach();
+    return 0;
+  } catch (const e2e::DriverError& error) {
+    std::fprintf(stderr, "kestrova_shot: %s\n", error.what());
+    return 1;
+  }
+}

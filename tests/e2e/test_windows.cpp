@@ -1,0 +1,489 @@
+// End to end, under Wine or on Windows: the real kestrova.exe worked from outside. The main
+// form at start, "Update" and its "Windows" branch compared with the driver's own reading of
+// the desktop, opening nodes, and the panel of the selected window with "Show" and "Hide fff".
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+
+namespace {
+
+using e2e::HandleText;
+using e2e::NodeText;
+using e2e::Program;
+using e2e::Tree;
+using e2e::TreeNode;
+using Texts = std::vector<std::string>;
+namespace ids = e2e::ids;
+
+Texts NodeTexts(const std::vector<HWND>& windows) {
+  Texts out;
+  for (HWND w : windows) out.push_back(NodeText(w));
+  return out;
+}
+
+Texts Reversed(Texts texts) { return Texts(texts.rbegin(), texts.rend()); }
+
+// Every descendant at every depth.
+int DescendantCount(HWND window) {
+  int count = 0;
+  for (HWND child : e2e::ChildWindows(window)) count += 1 + DescendantCount(child);
+  return count;
+}
+
+// The ten labels in id order (see ids::Labels).
+Texts Labels(const Program& program) {
+  Texts out;
+  for (int id : ids::Labels) out.push_back(program.Text(id));
+  return out;
+}
+
+// What the panel shows for a window of these properties, in the labels' id order.
+Texts Panel(const RECT& r, bool maximized, bool visible, bool enabled, const std::string& cls,
+            int children, const std::string& caption) {
+  return {"Left " + std::to_string(r.left),
+          maximized ? "Maximized" : "Not Maximized",
+          visible ? "Visible" : "Not Visible",
+          enabled ? "Enabled" : "Not Enabled",
+          "Window Class = " + cls,
+          "Child count = " + std::to_string(children),
+          "Caption = " + caption,
+          "Top " + std::to_string(r.top),
+          "Width " + std::to_string(r.right - r.left),
+          "Height " + std::to_string(r.bottom - r.top)};
+}
+
+const Texts kEmptyPanel(10, "");
+
+// ---- A program of its own: the form as it starts, and its end ----
+
+TEST(MainForm, StartsWithThreeEmptyRootsAndAnEmptyPanelUpdatesAndClosesWithExitCodeZero) {
+  Program program(e2e::KestrovaPath());
+  const HWND main = program.MainWindow();
+  EXPECT_EQ(program.Text(main), "Kestrova");
+  EXPECT_EQ(GetAncestor(main, GA_PARENT), GetDesktopWindow());
+  EXPECT_EQ(e2e::WindowClass(program.Control(ids::Panel5)), "TPanel");
+  EXPECT_EQ(GetParent(program.Control(ids::Panel5)), main);
+  EXPECT_EQ(e2e::WindowClass(program.Control(ids::TV)), "SysTreeView32");
+  EXPECT_EQ(GetParent(program.Control(ids::TV)), main);
+  for (int id : ids::Labels) {
+    EXPECT_EQ(e2e::WindowClass(program.Control(id)), "Static") << "label " << id;
+    EXPECT_EQ(GetParent(program.Control(id)), program.Control(ids::Panel5)) << "label " << id;
+  }
+
+  const Tree start = program.ReadTree();
+  EXPECT_EQ(start.RootTexts(), (Texts{"Windows", "Processes", "Modules"}));
+  EXPECT_EQ(start.Count(), 3u);
+  for (const TreeNode& root : start.roots) {
+    EXPECT_EQ(root.image, 1) << root.text;
+    EXPECT_FALSE(root.expanded) << root.text;
+  }
+  EXPECT_EQ(Labels(program), kEmptyPanel);
+
+  const struct {
+    int id;
+    const char* caption;
+    bool enabled;
+  } buttons[] = {{ids::BitBtn1, "Update", true},
+                 {ids::ShowWindowBtn, "Show", false},
+                 {ids::HideWindowBtn, "Hide fff", false}};
+  for (const auto& button : buttons) {
+    EXPECT_EQ(program.Text(button.id), button.caption);
+    EXPECT_EQ(e2e::WindowClass(program.Control(button.id)), "Button") << button.caption;
+    EXPECT_EQ(program.IsEnabled(button.id), button.enabled) << button.caption;
+  }
+
+  // Whatever the order before, every "Update" leaves the same top level.
+  for (int round = 1; round <= 2; ++round) {
+    const auto box = program.Press(ids::BitBtn1);
+    ASSERT_FALSE(box) << "\"Update\" showed: " << box->text;
+    EXPECT_EQ(program.ReadTree().RootTexts(), (Texts{"Modules", "Windows", "Processes"}))
+        << "after \"Update\" " << round;
+  }
+
+  EXPECT_EQ(program.Close(), 0u);
+  EXPECT_FALSE(program.Running());
+}
+
+// ---- One program for the rest: the desktop it lists and the windows it works on ----
+
+// What the driver saw of the desktop right after "Update".
+struct DesktopSeen {
+  std::vector<HWND> topLevel;
+  Texts texts;
+  std::vector<Texts> childTexts;  // of each top-level window, its direct children in Z order
+};
+
+struct Scene {
+  e2e::WindowThread windows;
+  e2e::Process notepad{"notepad.exe"};  // a real program's window with real children
+  HWND notepadWindow = nullptr;
+
+  HWND panelSubject = nullptr;  // known rectangle, title and class; 2 children, 1 with 3
+  HWND treeSubject = nullptr;   // children "Child A" (with 3 of its own) and "Child B" (none)
+  HWND childA = nullptr, childB = nullptr;
+  HWND hidden = nullptr;
+  HWND untitled = nullptr;      // and above and left of the screen's origin
+  HWND disabled = nullptr;
+  HWND maximized = nullptr;
+  HWND longNamed = nullptr, longChild = nullptr;
+  std::string longTitle = std::string(200, 'T') + std::string(100, 'u');  // 300 characters
+  std::string longClass = "KestrovaE2E" + std::string(89, 'C');          // 100 characters
+
+  std::unique_ptr<Program> program;
+  DesktopSeen seen;
+  Tree tree;  // read right after "Update"
+};
+
+class AfterUpdate : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    auto s = std::make_unique<Scene>();
+    e2e::WindowThread& w = s->windows;
+    const DWORD child = WS_CHILD | WS_VISIBLE;
+    s->panelSubject = w.Create({.className = "KestrovaE2EPanelSubject", .title = "E2E panel subject",
+                                .x = 10, .y = 20, .width = 300, .height = 200});
+    HWND one = w.Create({.title = "one", .style = child, .width = 50, .height = 50,
+                         .parent = s->panelSubject, .id = 1});
+    w.Create({.title = "two", .style = child, .x = 60, .width = 50, .height = 50,
+              .parent = s->panelSubject, .id = 2});
+    for (int i = 0; i < 3; ++i)
+      w.Create({.title = "one's " + std::to_string(i), .style = child, .x = 10 * i, .width = 10,
+                .height = 10, .parent = one, .id = 10 + i});
+
+    s->treeSubject = w.Create({.title = "E2E tree subject", .x = 340, .y = 20, .width = 300,
+                               .height = 200});
+    s->childA = w.Create({.title = "Child A", .style = child, .width = 100, .height = 100,
+                          .parent = s->treeSubject, .id = 1});
+    s->childB = w.Create({.title = "Child B", .style = child, .x = 110, .width = 100,
+                          .height = 100, .parent = s->treeSubject, .id = 2});
+    for (int i = 0; i < 3; ++i)
+      w.Create({.title = "A's " + std::to_string(i), .style = child, .x = 20 * i, .width = 15,
+                .height = 15, .parent = s->childA, .id = 10 + i});
+
+    s->hidden = w.Create({.title = "E2E hidden window", .style = WS_OVERLAPPEDWINDOW, .x = 30,
+                          .y = 40, .width = 200, .height = 100});
+    s->untitled = w.Create({.title = "", .x = -8, .y = -30, .width = 120, .height = 90});
+    s->disabled = w.Create({.title = "E2E disabled window", .style = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_DISABLED,
+                            .x = 50, .y = 300, .width = 160, .height = 120});
+    s->maximized = w.Create({.title = "E2E maximized window",
+                             .style = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_MAXIMIZE,
+                             .x = 70, .y = 70, .width = 200, .height = 150});
+    s->longNamed = w.Create({.className = s->longClass, .title = s->longTitle, .x = 400, .y = 400,
+                             .width = 250, .height = 150});
+    s->longChild = w.Create({.title = "Child of the long one", .style = child, .width = 50,
+                             .height = 50, .parent = s->longNamed, .id = 1});
+
+    s->program = std::make_unique<Program>(e2e::KestrovaPath());
+    s->notepadWindow = s->notepad.WaitForWindow("Notepad");
+    e2e::WaitUntilIdle(s->notepadWindow);
+    e2e::WaitUntilIdle(s->program->MainWindow());
+
+    const auto box = s->program->Press(ids::BitBtn1);
+    // Nothing makes or moves a window between the program's reading and this one.
+    s->seen.topLevel = e2e::TopLevelWindows();
+    s->seen.texts = NodeTexts(s->seen.topLevel);
+    for (HWND top : s->seen.topLevel) s->seen.childTexts.push_back(NodeTexts(e2e::ChildWindows(top)));
+    if (box) {
+      ADD_FAILURE() << "\"Update\" showed: " << box->text;
+      s->program->Dismiss(*box);
+    }
+    s->tree = s->program->ReadTree();
+    scene = std::move(s);
+  }
+
+  static void TearDownTestSuite() {
+    if (!scene) return;
+    EXPECT_EQ(scene->program->Close(), 0u);
+    scene.reset();
+  }
+
+  void SetUp() override { ASSERT_TRUE(scene) << "the scene could not be set up"; }
+
+  static const TreeNode& WindowsRoot(const Tree& tree) {
+    const TreeNode* root = tree.Root("Windows");
+    if (!root) throw e2e::DriverError("no \"Windows\" root");
+    return *root;
+  }
+  // The top-level node of a window in a tree read now.
+  static const TreeNode* NodeOf(const Tree& tree, HWND window) {
+    return WindowsRoot(tree).ChildFor(window);
+  }
+  Program& program() { return *scene->program; }
+
+  static std::unique_ptr<Scene> scene;
+};
+
+std::unique_ptr<Scene> AfterUpdate::scene;
+
+TEST_F(AfterUpdate, TopLevelReadsModulesWindowsProcesses) {
+  EXPECT_EQ(scene->tree.RootTexts(), (Texts{"Modules", "Windows", "Processes"}));
+  EXPECT_EQ(WindowsRoot(scene->tree).image, 2);
+}
+
+TEST_F(AfterUpdate, WindowsBranchListsEveryTopLevelWindowInZOrder) {
+  const Texts listed = WindowsRoot(scene->tree).ChildTexts();
+  ASSERT_FALSE(scene->seen.texts.empty());
+  EXPECT_EQ(listed, scene->seen.texts);
+  if (listed != scene->seen.texts) {
+    for (std::size_t i = 0; i < std::min(listed.size(), scene->seen.texts.size()); ++i) {
+      if (listed[i] != scene->seen.texts[i]) {
+        ADD_FAILURE() << "first difference at " << i << ": listed \"" << listed[i]
+                      << "\", desktop \"" << scene->seen.texts[i] << "\"";
+        break;
+      }
+    }
+  }
+}
+
+TEST_F(AfterUpdate, HiddenWindowsAndTheProgramsOwnAreListed) {
+  const TreeNode& root = WindowsRoot(scene->tree);
+  ASSERT_FALSE(IsWindowVisible(scene->hidden));
+  const TreeNode* hidden = root.ChildFor(scene->hidden);
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_EQ(hidden->text, "E2E hidden window \\ KestrovaE2EWindow \\ " + HandleText(scene->hidden));
+
+  const HWND main = program().MainWindow();
+  const TreeNode* own = root.ChildFor(main);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->text, "Kestrova \\ TKestrovaWindow \\ " + HandleText(main));
+  int ownHidden = 0;
+  for (HWND w : e2e::WindowsOfProcess(program().ProcessId())) {
+    EXPECT_NE(root.ChildFor(w), nullptr) << NodeText(w);
+    ownHidden += !IsWindowVisible(w);
+  }
+  RecordProperty("program_hidden_top_level_windows", ownHidden);
+}
+
+TEST_F(AfterUpdate, TopLevelNodesAreLoadedWithTheirChildrenInReverseOrderAndNotLoadedFurther) {
+  const TreeNode& root = WindowsRoot(scene->tree);
+  ASSERT_EQ(root.children.size(), scene->seen.childTexts.size());
+  int withChildren = 0;
+  for (std::size_t i = 0; i < root.children.size(); ++i) {
+    const TreeNode& top = root.children[i];
+    EXPECT_EQ(top.ChildTexts(), Reversed(scene->seen.childTexts[i])) << top.text;
+    EXPECT_EQ(top.image, top.children.empty() ? 1 : 2) << top.text;
+    for (const TreeNode& child : top.children) {
+      EXPECT_EQ(child.image, 0) << child.text;
+      EXPECT_TRUE(child.children.empty()) << child.text;
+    }
+    withChildren += !top.children.empty();
+  }
+  EXPECT_GE(withChildren, 4);  // at least the program, notepad and the test's subjects
+}
+
+TEST_F(AfterUpdate, NotepadsNodeHoldsItsRealChildrenInReverseOrder) {
+  const TreeNode* node = NodeOf(scene->tree, scene->notepadWindow);
+  ASSERT_NE(node, nullptr);
+  const std::vector<HWND> kids = e2e::ChildWindows(scene->notepadWindow);
+  ASSERT_FALSE(kids.empty());
+  EXPECT_EQ(node->ChildTexts(), Reversed(NodeTexts(kids)));
+  EXPECT_EQ(node->image, 2);
+}
+
+TEST_F(AfterUpdate, TitlesOver255AndClassNamesOver78AreCut) {
+  ASSERT_EQ(GetWindowTextLengthA(scene->longNamed), 300);
+  const TreeNode* node = NodeOf(scene->tree, scene->longNamed);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->text, scene->longTitle.substr(0, 255) + " \\ " + scene->longClass.substr(0, 78) +
+                            " \\ " + HandleText(scene->longNamed));
+  EXPECT_EQ(node->ChildTexts(),
+            Texts{"Child of the long one \\ KestrovaE2EWindow \\ " + HandleText(scene->longChild)});
+  EXPECT_EQ(node->image, 2);
+}
+
+TEST_F(AfterUpdate, OpeningAWindowNodeLoadsItsChildrenAndOpeningARootAddsNothing) {
+  // Opening the "Windows" root loads nothing: its nodes were loaded by "Update".
+  const std::size_t before = program().ReadTree().Count();
+  auto box = program().Open(WindowsRoot(program().ReadTree()).item);
+  ASSERT_FALSE(box) << box->text;
+  EXPECT_EQ(program().ReadTree().Count(), before);
+
+  // Notepad, as a user opens it: each child gets its own children and a folder.
+  box = program().Open(NodeOf(program().ReadTree(), scene->notepadWindow)->item);
+  ASSERT_FALSE(box) << box->text;
+  {
+    const Tree tree = program().ReadTree();
+    const TreeNode* node = NodeOf(tree, scene->notepadWindow);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->expanded);
+    for (HWND kid : e2e::ChildWindows(scene->notepadWindow)) {
+      const TreeNode* child = node->ChildFor(kid);
+      ASSERT_NE(child, nullptr) << NodeText(kid);
+      const std::vector<HWND> grandchildren = e2e::ChildWindows(kid);
+      EXPECT_EQ(child->ChildTexts(), Reversed(NodeTexts(grandchildren))) << child->text;
+      EXPECT_EQ(child->image, grandchildren.empty() ? 1 : 2) << child->text;
+      for (const TreeNode& g : child->children) EXPECT_EQ(g.image, 0) << g.text;
+    }
+  }
+
+  // The test's own subject: "Child A" with three children, "Child B" with none.
+  box = program().Open(NodeOf(program().ReadTree(), scene->treeSubject)->item);
+  ASSERT_FALSE(box) << box->text;
+  std::vector<HTREEITEM> itemsOfA;
+  {
+    const Tree tree = program().ReadTree();
+    const TreeNode* node = NodeOf(tree, scene->treeSubject);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->ChildTexts(), (Texts{NodeText(scene->childB), NodeText(scene->childA)}));
+    const TreeNode& a = node->children[1];
+    const TreeNode& b = node->children[0];
+    EXPECT_EQ(a.image, 2);
+    EXPECT_EQ(a.ChildTexts(), Reversed(NodeTexts(e2e::ChildWindows(scene->childA))));
+    for (const TreeNode& g : a.children) {
+      EXPECT_EQ(g.image, 0) << g.text;
+      itemsOfA.push_back(g.item);
+    }
+    EXPECT_EQ(itemsOfA.size(), 3u);
+    EXPECT_EQ(b.image, 1);
+    EXPECT_TRUE(b.children.empty());
+  }
+
+  // Closed and opened again: only the child that had none is loaded again, and now finds the
+  // window made meanwhile; "Child A" keeps the very nodes it had.
+  box = program().Collapse(NodeOf(program().ReadTree(), scene->treeSubject)->item);
+  ASSERT_FALSE(box) << box->text;
+  const HWND late = scene->windows.Create({.title = "B's late child", .style = WS_CHILD | WS_VISIBLE,
+                                           .width = 20, .height = 20, .parent = scene->childB,
+                                           .id = 20});
+  box = program().Open(NodeOf(program().ReadTree(), scene->treeSubject)->item);
+  ASSERT_FALSE(box) << box->text;
+  {
+    const Tree tree = program().ReadTree();
+    const TreeNode* node = NodeOf(tree, scene->treeSubject);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->children.size(), 2u);
+    const TreeNode& a = node->children[1];
+    const TreeNode& b = node->children[0];
+    std::vector<HTREEITEM> itemsNow;
+    for (const TreeNode& g : a.children) itemsNow.push_back(g.item);
+    EXPECT_EQ(itemsNow, itemsOfA);
+    EXPECT_EQ(b.ChildTexts(), Texts{NodeText(late)});
+    EXPECT_EQ(b.image, 2);
+  }
+}
+
+// ---- The panel ----
+
+TEST_F(AfterUpdate, ClickingAWindowNodeFillsThePanel) {
+  // Away from it first, so that the click also moves the selection: the control reports
+  // both a click and a selection change, and the panel ends as after one fill.
+  auto box = program().Select(WindowsRoot(program().ReadTree()).item);
+  ASSERT_FALSE(box) << box->text;
+  box = program().Click(NodeOf(program().ReadTree(), scene->panelSubject)->item);
+  ASSERT_FALSE(box) << box->text;
+  EXPECT_EQ(program().ReadTree().selected, NodeOf(program().ReadTree(), scene->panelSubject)->item);
+  EXPECT_EQ(Labels(program()),
+            (Texts{"Left 10", "Not Maximized", "Visible", "Enabled",
+                   "Window Class = KestrovaE2EPanelSubject", "Child count = 5",
+                   "Caption = E2E panel subject", "Top 20", "Width 300", "Height 200"}));
+  EXPECT_FALSE(program().IsEnabled(ids::ShowWindowBtn));
+  EXPECT_TRUE(program().IsEnabled(ids::HideWindowBtn));
+
+  // The panel is a snapshot: moved meanwhile, the window shows where it is now only when its
+  // node is clicked again, which the control reports as a click alone.
+  const HWND subject = scene->panelSubject;
+  scene->windows.Run([&] { MoveWindow(subject, 15, 25, 300, 200, TRUE); });
+  EXPECT_EQ(program().Text(ids::LblLeft), "Left 10");
+  box = program().Click(NodeOf(program().ReadTree(), subject)->item);
+  scene->windows.Run([&] { MoveWindow(subject, 10, 20, 300, 200, TRUE); });
+  ASSERT_FALSE(box) << box->text;
+  EXPECT_EQ(program().Text(ids::LblLeft), "Left 15");
+  EXPECT_EQ(program().Text(ids::LblTop), "Top 25");
+}
+
+TEST_F(AfterUpdate, SelectingWindowNodesShowsTheirProperties) {
+  auto rect = [](HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return r;
+  };
+  const HWND main = program().MainWindow();
+  const struct Case {
+    const char* name;
+    HWND window;
+    Texts panel;
+  } cases[] = {
+      {"hidden", scene->hidden,
+       Panel({30, 40, 230, 140}, false, false, true, "KestrovaE2EWindow", 0, "E2E hidden window")},
+      {"untitled, left of and above the origin", scene->untitled,
+       Panel({-8, -30, 112, 60}, false, true, true, "KestrovaE2EWindow", 0, "No Title")},
+      {"disabled", scene->disabled,
+       Panel({50, 300, 210, 420}, false, true, false, "KestrovaE2EWindow", 0, "E2E disabled window")},
+      {"maximized", scene->maximized,
+       Panel(rect(scene->maximized), true, true, true, "KestrovaE2EWindow", 0, "E2E maximized window")},
+      {"long title and class name", scene->longNamed,
+       Panel({400, 400, 650, 550}, false, true, true, scene->longClass.substr(0, 78), 1,
+             scene->longTitle.substr(0, 255))},
+      {"the program's own form", main,
+       Panel(rect(main), IsZoomed(main) != 0, true, true, "TKestrovaWindow", DescendantCount(main),
+             "Kestrova")},
+  };
+  ASSERT_TRUE(IsZoomed(scene->maximized));
+  for (const Case& c : cases) {
+    const TreeNode* node = NodeOf(program().ReadTree(), c.window);
+    ASSERT_NE(node, nullptr) << c.name;
+    const auto box = program().Select(node->item);
+    ASSERT_FALSE(box) << c.name << ": " << box->text;
+    EXPECT_EQ(Labels(program()), c.panel) << c.name;
+    const bool visible = IsWindowVisible(c.window) != 0;
+    EXPECT_EQ(program().IsEnabled(ids::ShowWindowBtn), !visible) << c.name;
+    EXPECT_EQ(program().IsEnabled(ids::HideWindowBtn), visible) << c.name;
+  }
+}
+
+TEST_F(AfterUpdate, HideAndShowActOnTheRealWindowAndRefillThePanel) {
+  const HWND subject = scene->panelSubject;
+  auto box = program().Select(NodeOf(program().ReadTree(), subject)->item);
+  ASSERT_FALSE(box) << box->text;
+  ASSERT_TRUE(IsWindowVisible(subject));
+  const Texts shown = Labels(program());
+
+  box = program().Press(ids::HideWindowBtn);
+  ASSERT_FALSE(box) << box->text;
+  EXPECT_FALSE(IsWindowVisible(subject));
+  Texts hidden = shown;
+  hidden[2] = "Not Visible";
+  EXPECT_EQ(Labels(program()), hidden);
+  EXPECT_TRUE(program().IsEnabled(ids::ShowWindowBtn));
+  EXPECT_FALSE(program().IsEnabled(ids::HideWindowBtn));
+
+  box = program().Press(ids::ShowWindowBtn);
+  ASSERT_FALSE(box) << box->text;
+  EXPECT_TRUE(IsWindowVisible(subject));
+  EXPECT_EQ(Labels(program()), shown);
+  EXPECT_FALSE(program().IsEnabled(ids::ShowWindowBtn));
+  EXPECT_TRUE(program().IsEnabled(ids::HideWindowBtn));
+}
+
+TEST_F(AfterUpdate, OtherNodesEmptyThePanelAndLeaveTheButtonsAndTheWindowAlone) {
+  const HWND subject = scene->panelSubject;
+  auto box = program().Select(NodeOf(program().ReadTree(), subject)->item);
+  ASSERT_FALSE(box) << box->text;
+  ASSERT_TRUE(program().IsEnabled(ids::HideWindowBtn));
+
+  const Tree tree = program().ReadTree();
+  const struct {
+    const char* name;
+    HTREEITEM item;
+  } others[] = {{"the \"Windows\" root", WindowsRoot(tree).item},
+                {"the \"Processes\" root", tree.Root("Processes")->item},
+                {"the \"Modules\" root", tree.Root("Modules")->item}};
+  for (const auto& other : others) {
+    box = program().Select(other.item);
+    ASSERT_FALSE(box) << other.name << ": " << box->text;
+    EXPECT_EQ(Labels(program()), kEmptyPanel) << other.name;
+    EXPECT_FALSE(program().IsEnabled(ids::ShowWindowBtn)) << other.name;
+    EXPECT_TRUE(program().IsEnabled(ids::HideWindowBtn)) << other.name;
+  }
+  // "Hide fff" is enabled but has no window node to act on.
+  box = program().Press(ids::HideWindowBtn);
+  ASSERT_FALSE(box) << box->text;
+  EXPECT_TRUE(IsWindowVisible(subject));
+  EXPECT_EQ(Labels(program()), kEmptyPanel);
+}
+
+}  // namespace
