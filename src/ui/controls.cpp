@@ -10,8 +10,14 @@ TComponent::TComponent(TComponent* owner, std::string name) : name_(std::move(na
   if (owner) owner->components_.push_back(this);
 }
 
-TComponent::~TComponent() {
-  for (auto it = components_.rbegin(); it != components_.rend(); ++it) delete *it;
+TComponent::~TComponent() { DestroyComponents(); }
+
+void TComponent::DestroyComponents() {
+  while (!components_.empty()) {
+    TComponent* last = components_.back();
+    components_.pop_back();
+    delete last;
+  }
 }
 
 int ScaleToScreen(int value96) {

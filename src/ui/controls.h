@@ -26,6 +26,11 @@ class TComponent {
   int ComponentCount() const { return static_cast<int>(components_.size()); }
   TComponent* Components(int index) const { return components_[index]; }
 
+ protected:
+  // Deletes what this component owns, newest first. A container calls it while its own list
+  // of child controls still stands, since each child leaves that list as it goes.
+  void DestroyComponents();
+
  private:
   std::string name_;
   std::vector<TComponent*> components_;
@@ -88,6 +93,7 @@ class TControl : public TComponent {
 class TWinControl : public TControl {
  public:
   using TControl::TControl;
+  ~TWinControl() override { DestroyComponents(); }
   void Realign();  // lays out the aligned children in the client area
   virtual Bounds ClientPixels() const;
   void AddChild(TControl* child) { children_.push_back(child); }
