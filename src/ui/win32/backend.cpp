@@ -235,11 +235,19 @@ class Form final : public Control, public FormPeer {
   }
   void SetBounds(const Bounds& b) override {
     if (IsZoomed(Window()) || IsIconic(Window())) {
-      // Off the normal state the bounds given are those it returns to.
+      // Off the normal state the bounds given are those it returns to. The placement is in
+      // workspace coordinates, which start at the work area: a taskbar at the top or left
+      // shifts them from the screen's.
       WINDOWPLACEMENT placement{};
       placement.length = sizeof placement;
       GetWindowPlacement(Window(), &placement);
-      placement.rcNormalPosition = {b.left, b.top, b.left + b.width, b.top + b.height};
+      MONITORINFO monitor{};
+      monitor.cbSize = sizeof monitor;
+      GetMonitorInfoA(MonitorFromWindow(Window(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+      const int dx = monitor.rcWork.left - monitor.rcMonitor.left;
+      const int dy = monitor.rcWork.top - monitor.rcMonitor.top;
+      placement.rcNormalPosition = {b.left - dx, b.top - dy, b.left - dx + b.width,
+                                    b.top - dy + b.height};
       SetWindowPlacement(Window(), &placement);
       return;
     }
