@@ -135,7 +135,8 @@ void RemoveFolder(const std::string& folder) {
       } while (FindNextFileA(search, &found));
       FindClose(search);
     }
-    if (RemoveDirectoryA(folder.c_str()) || GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
+    if (RemoveDirectoryA(folder.c_str()) ||
+        GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES)
       return;
     Sleep(20);
   }
@@ -155,8 +156,8 @@ std::string WindowsPath(const std::string& path) {
     if (toDos) {
       if (WCHAR* wide = toDos(path.c_str())) {
         char buffer[MAX_PATH * 2] = {};
-        const int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, buffer, sizeof buffer, nullptr,
-                                          nullptr);
+        const int n =
+            WideCharToMultiByte(CP_ACP, 0, wide, -1, buffer, sizeof buffer, nullptr, nullptr);
         HeapFree(GetProcessHeap(), 0, wide);
         if (n > 0) return buffer;
       }
@@ -188,8 +189,8 @@ void UniqueHandle::Reset() {
 // ---- The desktop ----
 
 std::string HandleText(HWND window) {
-  return std::to_string(
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window))));
+  return std::to_string(static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window))));
 }
 
 std::string WindowTitle(HWND window) {
@@ -443,7 +444,8 @@ std::vector<LRESULT> Program::SendQueries(HWND window, const std::vector<Query>&
   // Many messages in flight at once: the program answers them back to back instead of
   // waiting for each round trip; a bounded number, so that its queue stays small.
   constexpr std::size_t kInFlight = 128;
-  if (queries.size() == 1) return {SendQuery(window, queries[0].message, queries[0].wParam, queries[0].lParam)};
+  if (queries.size() == 1)
+    return {SendQuery(window, queries[0].message, queries[0].wParam, queries[0].lParam)};
   std::vector<LRESULT> results(queries.size());
   std::vector<std::pair<ULONG_PTR, std::size_t>> waiting;  // reply id, index of the query
   std::size_t sent = 0;
@@ -511,6 +513,11 @@ std::optional<MessageBoxInfo> Program::Press(int buttonId) {
   return SendAndWait(button, BM_CLICK, 0, 0, "pressing a button");
 }
 
+void Program::PostClick(int buttonId) {
+  if (!PostMessageA(Control(buttonId), BM_CLICK, 0, 0))
+    throw DriverError(LastError("PostMessageA"));
+}
+
 std::optional<MessageBoxInfo> Program::Select(HTREEITEM item) {
   return SendAndWait(Control(ids::TV), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item),
                      "selecting a node");
@@ -554,7 +561,8 @@ std::optional<MessageBoxInfo> Program::Collapse(HTREEITEM item) {
 std::string Program::Text(HWND window) const {
   const auto length = SendQuery(window, WM_GETTEXTLENGTH, 0, 0);
   std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  const auto copied = SendQuery(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  const auto copied =
+      SendQuery(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<std::size_t>(std::clamp<LRESULT>(copied, 0, length)));
   return text;
 }
@@ -562,7 +570,8 @@ std::string Program::Text(HWND window) const {
 Tree Program::ReadTree() {
   HWND tree = Control(ids::TV);
   auto next = [&](HTREEITEM item, WPARAM how) {
-    return reinterpret_cast<HTREEITEM>(SendQuery(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
+    return reinterpret_cast<HTREEITEM>(
+        SendQuery(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
   };
 
   // The shape first, level by level: every item of a level asked for its first child at once,
@@ -616,7 +625,8 @@ Tree Program::ReadTree() {
     TVITEMA item;
     char text[kText];
   };
-  RemoteMemory remote(process_.Handle(), sizeof(Slot) * std::min(kBatch, std::max<std::size_t>(flat.size(), 1)));
+  RemoteMemory remote(process_.Handle(),
+                      sizeof(Slot) * std::min(kBatch, std::max<std::size_t>(flat.size(), 1)));
   std::vector<Slot> slots(kBatch);
   for (std::size_t start = 0; start < flat.size(); start += kBatch) {
     const std::size_t count = std::min(kBatch, flat.size() - start);
@@ -626,7 +636,8 @@ Tree Program::ReadTree() {
       request.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
       request.hItem = flat[start + k].item;
       request.stateMask = TVIS_EXPANDED;
-      request.pszText = reinterpret_cast<char*>(remote.Address(k * sizeof(Slot) + offsetof(Slot, text)));
+      request.pszText =
+          reinterpret_cast<char*>(remote.Address(k * sizeof(Slot) + offsetof(Slot, text)));
       request.cchTextMax = kText;
       slots[k].text[0] = '\0';
     }
@@ -792,7 +803,8 @@ WindowThread::~WindowThread() {
   Run([this] {
     for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
       if (IsWindow(*it)) DestroyWindow(*it);
-    for (const std::string& name : classes_) UnregisterClassA(name.c_str(), GetModuleHandleA(nullptr));
+    for (const std::string& name : classes_)
+      UnregisterClassA(name.c_str(), GetModuleHandleA(nullptr));
   });
   PostMessageA(runner_, kQuitMessage, 0, 0);
   WaitForSingleObject(thread_.Get(), INFINITE);
@@ -818,10 +830,11 @@ HWND WindowThread::Create(const WindowSpec& spec) {
       if (!RegisterClassA(&cls)) throw DriverError(LastError("RegisterClassA " + spec.className));
       classes_.push_back(spec.className);
     }
-    HMENU menuOrId = (spec.style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)) : nullptr;
-    created = CreateWindowExA(0, spec.className.c_str(), spec.title.c_str(), spec.style, spec.x,
-                              spec.y, spec.width, spec.height, spec.parent, menuOrId, instance,
-                              nullptr);
+    HMENU menuOrId =
+        (spec.style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)) : nullptr;
+    created =
+        CreateWindowExA(0, spec.className.c_str(), spec.title.c_str(), spec.style, spec.x, spec.y,
+                        spec.width, spec.height, spec.parent, menuOrId, instance, nullptr);
     if (!created) throw DriverError(LastError("CreateWindowExA " + spec.title));
     windows_.push_back(created);
   });

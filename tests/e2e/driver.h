@@ -6,6 +6,7 @@
 // Use a Program, a Process and a WindowThread from one thread (the test's). Every wait is
 // bounded; a timeout, a failed call or the program's unexpected end throws DriverError.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include <chrono>
@@ -53,16 +54,17 @@ inline constexpr int ShowWindowBtn = 1012;  // "Show"
 inline constexpr int HideWindowBtn = 1013;  // "Hide fff"
 inline constexpr int TV = 1014;
 // The ten labels, in id order.
-inline constexpr int Labels[] = {LblLeft,         MaxLabel,     VisibiltyLabel, EnabledLabel,
-                                 ClassLabel,      ChildCountLabel, CaptionLabel, LblTop,
-                                 LblWidth,        LblHeight};
+inline constexpr int Labels[] = {LblLeft,    MaxLabel,        VisibiltyLabel, EnabledLabel,
+                                 ClassLabel, ChildCountLabel, CaptionLabel,   LblTop,
+                                 LblWidth,   LblHeight};
 }  // namespace ids
 
 // Owns a kernel handle (process, thread, event); closes it once.
 class UniqueHandle {
  public:
   UniqueHandle() = default;
-  explicit UniqueHandle(HANDLE handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+  explicit UniqueHandle(HANDLE handle)
+      : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
   UniqueHandle(UniqueHandle&& other) noexcept;
   UniqueHandle& operator=(UniqueHandle&& other) noexcept;
   UniqueHandle(const UniqueHandle&) = delete;
@@ -188,7 +190,8 @@ class Program {
   explicit Program(const std::string& exePath, LaunchOptions options = {});
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
-  // Ends the program if it still runs, frees everything, removes the fresh folder.
+  // Terminates the program if it still runs (Close() is the orderly end), frees everything,
+  // removes the fresh folder.
   ~Program();
 
   DWORD ProcessId() const { return process_.Id(); }
@@ -200,17 +203,22 @@ class Program {
   // The control of the main form with this id; throws when there is none.
   HWND Control(int id) const;
 
-  // Returns once the program's thread has handled everything the driver sent it and has
-  // come back to its message loop. (WaitForInputIdle is no help under Wine, and a message
-  // sent right after a posted one can be answered first: the driver sends its input and waits
-  // for the reply, then lets a few WM_NULL round trips through.)
+  // Returns once the program has handled every action the driver sent it and answered a few
+  // WM_NULL round trips, so that what those actions posted has run too. (WaitForInputIdle is
+  // no help under Wine.) Throws if a message box is up.
   void WaitIdle();
 
   // The user's actions. Each returns once the program has handled it, or with the message box
   // that the program showed while handling it (the action then goes on when the box is
-  // dismissed).
+  // dismissed). Each is sent, not posted, and waited for by its reply (SendMessageCallback):
+  // "Update" processes pending messages halfway, so only the reply tells that it has ended.
   // Presses an enabled, visible button (BM_CLICK); throws when the button is disabled.
   std::optional<MessageBoxInfo> Press(int buttonId);
+  // Queues a click on a button (posts BM_CLICK) and returns at once, as input that arrives
+  // while the program is busy. Nothing tells when it has been handled: a test waits for
+  // something it causes (the program's end, say), not with WaitIdle, which a handler that
+  // processes messages itself answers halfway.
+  void PostClick(int buttonId);
   // Makes a node the selection (TVM_SELECTITEM with TVGN_CARET), which the control reports as
   // a selection change, as when the user moves the selection.
   std::optional<MessageBoxInfo> Select(HTREEITEM item);
@@ -229,8 +237,8 @@ class Program {
   bool IsEnabled(int controlId) const { return IsWindowEnabled(Control(controlId)) != 0; }
 
   // The whole tree in one pass: item handles, texts, images, expanded state, children in
-  // order, and the selection. Remote reads are batched, so thousands of items take well under
-  // a second or two.
+  // order, and the selection. Remote reads are batched and queries sent many at a time, so
+  // 3,000 items take about a second under Wine.
   Tree ReadTree();
 
   // A visible message box of the program, if one is up.
@@ -255,7 +263,7 @@ class Program {
   // Sends a message whose reply tells that the program has handled it, and waits for the
   // reply, or for a message box of the program.
   std::optional<MessageBoxInfo> SendAndWait(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                        const char* what);
+                                            const char* what);
   std::optional<MessageBoxInfo> WaitForReplies(const char* what);
   LRESULT SendQuery(HWND window, UINT message, WPARAM wParam, LPARAM lParam) const;
   // Sends messages that only read, many at a time; their results in order.

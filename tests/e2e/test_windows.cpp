@@ -108,6 +108,18 @@ TEST(MainForm, StartsWithThreeEmptyRootsAndAnEmptyPanelUpdatesAndClosesWithExitC
   EXPECT_FALSE(program.Running());
 }
 
+// Input queued while "Update" runs: the rebuild handles pending messages halfway, so the second
+// click and the close request arrive inside it. The program neither rebuilds over a rebuild nor
+// closes in the middle of one; it ends cleanly once the rebuild is done.
+TEST(MainForm, ClicksAndACloseQueuedDuringARebuildEndTheProgramCleanly) {
+  Program program(e2e::KestrovaPath());
+  program.PostClick(ids::BitBtn1);
+  program.PostClick(ids::BitBtn1);
+  const auto box = program.RequestClose();
+  ASSERT_FALSE(box) << "the program showed: " << box->text;
+  EXPECT_EQ(program.ExitCode(), 0u);
+}
+
 // ---- One program for the rest: the desktop it lists and the windows it works on ----
 
 // What the driver saw of the desktop right after "Update".
@@ -126,12 +138,12 @@ struct Scene {
   HWND treeSubject = nullptr;   // children "Child A" (with 3 of its own) and "Child B" (none)
   HWND childA = nullptr, childB = nullptr;
   HWND hidden = nullptr;
-  HWND untitled = nullptr;      // and above and left of the screen's origin
+  HWND untitled = nullptr;  // and above and left of the screen's origin
   HWND disabled = nullptr;
   HWND maximized = nullptr;
   HWND longNamed = nullptr, longChild = nullptr;
   std::string longTitle = std::string(200, 'T') + std::string(100, 'u');  // 300 characters
-  std::string longClass = "KestrovaE2E" + std::string(89, 'C');          // 100 characters
+  std::string longClass = "KestrovaE2E" + std::string(89, 'C');           // 100 characters
 
   std::unique_ptr<Program> program;
   DesktopSeen seen;
@@ -144,38 +156,89 @@ class AfterUpdate : public ::testing::Test {
     auto s = std::make_unique<Scene>();
     e2e::WindowThread& w = s->windows;
     const DWORD child = WS_CHILD | WS_VISIBLE;
-    s->panelSubject = w.Create({.className = "KestrovaE2EPanelSubject", .title = "E2E panel subject",
-                                .x = 10, .y = 20, .width = 300, .height = 200});
-    HWND one = w.Create({.title = "one", .style = child, .width = 50, .height = 50,
-                         .parent = s->panelSubject, .id = 1});
-    w.Create({.title = "two", .style = child, .x = 60, .width = 50, .height = 50,
-              .parent = s->panelSubject, .id = 2});
+    s->panelSubject = w.Create({.className = "KestrovaE2EPanelSubject",
+                                .title = "E2E panel subject",
+                                .x = 10,
+                                .y = 20,
+                                .width = 300,
+                                .height = 200});
+    HWND one = w.Create({.title = "one",
+                         .style = child,
+                         .width = 50,
+                         .height = 50,
+                         .parent = s->panelSubject,
+                         .id = 1});
+    w.Create({.title = "two",
+              .style = child,
+              .x = 60,
+              .width = 50,
+              .height = 50,
+              .parent = s->panelSubject,
+              .id = 2});
     for (int i = 0; i < 3; ++i)
-      w.Create({.title = "one's " + std::to_string(i), .style = child, .x = 10 * i, .width = 10,
-                .height = 10, .parent = one, .id = 10 + i});
+      w.Create({.title = "one's " + std::to_string(i),
+                .style = child,
+                .x = 10 * i,
+                .width = 10,
+                .height = 10,
+                .parent = one,
+                .id = 10 + i});
 
-    s->treeSubject = w.Create({.title = "E2E tree subject", .x = 340, .y = 20, .width = 300,
-                               .height = 200});
-    s->childA = w.Create({.title = "Child A", .style = child, .width = 100, .height = 100,
-                          .parent = s->treeSubject, .id = 1});
-    s->childB = w.Create({.title = "Child B", .style = child, .x = 110, .width = 100,
-                          .height = 100, .parent = s->treeSubject, .id = 2});
+    s->treeSubject =
+        w.Create({.title = "E2E tree subject", .x = 340, .y = 20, .width = 300, .height = 200});
+    s->childA = w.Create({.title = "Child A",
+                          .style = child,
+                          .width = 100,
+                          .height = 100,
+                          .parent = s->treeSubject,
+                          .id = 1});
+    s->childB = w.Create({.title = "Child B",
+                          .style = child,
+                          .x = 110,
+                          .width = 100,
+                          .height = 100,
+                          .parent = s->treeSubject,
+                          .id = 2});
     for (int i = 0; i < 3; ++i)
-      w.Create({.title = "A's " + std::to_string(i), .style = child, .x = 20 * i, .width = 15,
-                .height = 15, .parent = s->childA, .id = 10 + i});
+      w.Create({.title = "A's " + std::to_string(i),
+                .style = child,
+                .x = 20 * i,
+                .width = 15,
+                .height = 15,
+                .parent = s->childA,
+                .id = 10 + i});
 
-    s->hidden = w.Create({.title = "E2E hidden window", .style = WS_OVERLAPPEDWINDOW, .x = 30,
-                          .y = 40, .width = 200, .height = 100});
+    s->hidden = w.Create({.title = "E2E hidden window",
+                          .style = WS_OVERLAPPEDWINDOW,
+                          .x = 30,
+                          .y = 40,
+                          .width = 200,
+                          .height = 100});
     s->untitled = w.Create({.title = "", .x = -8, .y = -30, .width = 120, .height = 90});
-    s->disabled = w.Create({.title = "E2E disabled window", .style = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_DISABLED,
-                            .x = 50, .y = 300, .width = 160, .height = 120});
+    s->disabled = w.Create({.title = "E2E disabled window",
+                            .style = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_DISABLED,
+                            .x = 50,
+                            .y = 300,
+                            .width = 160,
+                            .height = 120});
     s->maximized = w.Create({.title = "E2E maximized window",
                              .style = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_MAXIMIZE,
-                             .x = 70, .y = 70, .width = 200, .height = 150});
-    s->longNamed = w.Create({.className = s->longClass, .title = s->longTitle, .x = 400, .y = 400,
-                             .width = 250, .height = 150});
-    s->longChild = w.Create({.title = "Child of the long one", .style = child, .width = 50,
-                             .height = 50, .parent = s->longNamed, .id = 1});
+                             .x = 70,
+                             .y = 70,
+                             .width = 200,
+                             .height = 150});
+    s->longNamed = w.Create({.className = s->longClass,
+                             .title = s->longTitle,
+                             .x = 400,
+                             .y = 400,
+                             .width = 250,
+                             .height = 150});
+    s->longChild = w.Create({.title = "Child of the long one",
+                             .style = child,
+                             .width = 50,
+                             .height = 50,
+                             .parent = s->longNamed,
+                             .id = 1});
 
     s->program = std::make_unique<Program>(e2e::KestrovaPath());
     s->notepadWindow = s->notepad.WaitForWindow("Notepad");
@@ -186,7 +249,8 @@ class AfterUpdate : public ::testing::Test {
     // Nothing makes or moves a window between the program's reading and this one.
     s->seen.topLevel = e2e::TopLevelWindows();
     s->seen.texts = NodeTexts(s->seen.topLevel);
-    for (HWND top : s->seen.topLevel) s->seen.childTexts.push_back(NodeTexts(e2e::ChildWindows(top)));
+    for (HWND top : s->seen.topLevel)
+      s->seen.childTexts.push_back(NodeTexts(e2e::ChildWindows(top)));
     if (box) {
       ADD_FAILURE() << "\"Update\" showed: " << box->text;
       s->program->Dismiss(*box);
@@ -346,8 +410,11 @@ TEST_F(AfterUpdate, OpeningAWindowNodeLoadsItsChildrenAndOpeningARootAddsNothing
   // window made meanwhile; "Child A" keeps the very nodes it had.
   box = program().Collapse(NodeOf(program().ReadTree(), scene->treeSubject)->item);
   ASSERT_FALSE(box) << box->text;
-  const HWND late = scene->windows.Create({.title = "B's late child", .style = WS_CHILD | WS_VISIBLE,
-                                           .width = 20, .height = 20, .parent = scene->childB,
+  const HWND late = scene->windows.Create({.title = "B's late child",
+                                           .style = WS_CHILD | WS_VISIBLE,
+                                           .width = 20,
+                                           .height = 20,
+                                           .parent = scene->childB,
                                            .id = 20});
   box = program().Open(NodeOf(program().ReadTree(), scene->treeSubject)->item);
   ASSERT_FALSE(box) << box->text;
@@ -412,9 +479,11 @@ TEST_F(AfterUpdate, SelectingWindowNodesShowsTheirProperties) {
       {"untitled, left of and above the origin", scene->untitled,
        Panel({-8, -30, 112, 60}, false, true, true, "KestrovaE2EWindow", 0, "No Title")},
       {"disabled", scene->disabled,
-       Panel({50, 300, 210, 420}, false, true, false, "KestrovaE2EWindow", 0, "E2E disabled window")},
+       Panel({50, 300, 210, 420}, false, true, false, "KestrovaE2EWindow", 0,
+             "E2E disabled window")},
       {"maximized", scene->maximized,
-       Panel(rect(scene->maximized), true, true, true, "KestrovaE2EWindow", 0, "E2E maximized window")},
+       Panel(rect(scene->maximized), true, true, true, "KestrovaE2EWindow", 0,
+             "E2E maximized window")},
       {"long title and class name", scene->longNamed,
        Panel({400, 400, 650, 550}, false, true, true, scene->longClass.substr(0, 78), 1,
              scene->longTitle.substr(0, 255))},
