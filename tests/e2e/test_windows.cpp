@@ -57,6 +57,7 @@ Texts Panel(const RECT& r, bool maximized, bool visible, bool enabled, const std
 }
 
 const Texts kEmptyPanel(10, "");
+constexpr DWORD kShown = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
 
 // ---- A program of its own: the form as it starts, and its end ----
 
@@ -155,90 +156,42 @@ class AfterUpdate : public ::testing::Test {
   static void SetUpTestSuite() {
     auto s = std::make_unique<Scene>();
     e2e::WindowThread& w = s->windows;
-    const DWORD child = WS_CHILD | WS_VISIBLE;
-    s->panelSubject = w.Create({.className = "KestrovaE2EPanelSubject",
-                                .title = "E2E panel subject",
-                                .x = 10,
-                                .y = 20,
-                                .width = 300,
-                                .height = 200});
-    HWND one = w.Create({.title = "one",
-                         .style = child,
-                         .width = 50,
-                         .height = 50,
-                         .parent = s->panelSubject,
-                         .id = 1});
-    w.Create({.title = "two",
-              .style = child,
-              .x = 60,
-              .width = 50,
-              .height = 50,
-              .parent = s->panelSubject,
-              .id = 2});
-    for (int i = 0; i < 3; ++i)
-      w.Create({.title = "one's " + std::to_string(i),
-                .style = child,
-                .x = 10 * i,
-                .width = 10,
-                .height = 10,
-                .parent = one,
-                .id = 10 + i});
+    auto top = [&](const std::string& title, RECT r, DWORD style = kShown,
+                   const std::string& cls = "KestrovaE2EWindow") {
+      return w.Create({.className = cls,
+                       .title = title,
+                       .style = style,
+                       .x = r.left,
+                       .y = r.top,
+                       .width = r.right - r.left,
+                       .height = r.bottom - r.top});
+    };
+    auto kid = [&](HWND parent, const std::string& title, int id) {
+      return w.Create({.title = title,
+                       .style = WS_CHILD | WS_VISIBLE,
+                       .x = 20 * id,
+                       .width = 15,
+                       .height = 15,
+                       .parent = parent,
+                       .id = id});
+    };
+    s->panelSubject =
+        top("E2E panel subject", {10, 20, 310, 220}, kShown, "KestrovaE2EPanelSubject");
+    HWND one = kid(s->panelSubject, "one", 1);
+    kid(s->panelSubject, "two", 2);
+    for (int i = 0; i < 3; ++i) kid(one, "one's " + std::to_string(i), i + 1);
 
-    s->treeSubject =
-        w.Create({.title = "E2E tree subject", .x = 340, .y = 20, .width = 300, .height = 200});
-    s->childA = w.Create({.title = "Child A",
-                          .style = child,
-                          .width = 100,
-                          .height = 100,
-                          .parent = s->treeSubject,
-                          .id = 1});
-    s->childB = w.Create({.title = "Child B",
-                          .style = child,
-                          .x = 110,
-                          .width = 100,
-                          .height = 100,
-                          .parent = s->treeSubject,
-                          .id = 2});
-    for (int i = 0; i < 3; ++i)
-      w.Create({.title = "A's " + std::to_string(i),
-                .style = child,
-                .x = 20 * i,
-                .width = 15,
-                .height = 15,
-                .parent = s->childA,
-                .id = 10 + i});
+    s->treeSubject = top("E2E tree subject", {340, 20, 640, 220});
+    s->childA = kid(s->treeSubject, "Child A", 1);
+    s->childB = kid(s->treeSubject, "Child B", 2);
+    for (int i = 0; i < 3; ++i) kid(s->childA, "A's " + std::to_string(i), i + 1);
 
-    s->hidden = w.Create({.title = "E2E hidden window",
-                          .style = WS_OVERLAPPEDWINDOW,
-                          .x = 30,
-                          .y = 40,
-                          .width = 200,
-                          .height = 100});
-    s->untitled = w.Create({.title = "", .x = -8, .y = -30, .width = 120, .height = 90});
-    s->disabled = w.Create({.title = "E2E disabled window",
-                            .style = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_DISABLED,
-                            .x = 50,
-                            .y = 300,
-                            .width = 160,
-                            .height = 120});
-    s->maximized = w.Create({.title = "E2E maximized window",
-                             .style = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_MAXIMIZE,
-                             .x = 70,
-                             .y = 70,
-                             .width = 200,
-                             .height = 150});
-    s->longNamed = w.Create({.className = s->longClass,
-                             .title = s->longTitle,
-                             .x = 400,
-                             .y = 400,
-                             .width = 250,
-                             .height = 150});
-    s->longChild = w.Create({.title = "Child of the long one",
-                             .style = child,
-                             .width = 50,
-                             .height = 50,
-                             .parent = s->longNamed,
-                             .id = 1});
+    s->hidden = top("E2E hidden window", {30, 40, 230, 140}, WS_OVERLAPPEDWINDOW);
+    s->untitled = top("", {-8, -30, 112, 60});
+    s->disabled = top("E2E disabled window", {50, 300, 210, 420}, kShown | WS_DISABLED);
+    s->maximized = top("E2E maximized window", {70, 70, 270, 220}, kShown | WS_MAXIMIZE);
+    s->longNamed = top(s->longTitle, {400, 400, 650, 550}, kShown, s->longClass);
+    s->longChild = kid(s->longNamed, "Child of the long one", 1);
 
     s->program = std::make_unique<Program>(e2e::KestrovaPath());
     s->notepadWindow = s->notepad.WaitForWindow("Notepad");
@@ -249,8 +202,8 @@ class AfterUpdate : public ::testing::Test {
     // Nothing makes or moves a window between the program's reading and this one.
     s->seen.topLevel = e2e::TopLevelWindows();
     s->seen.texts = NodeTexts(s->seen.topLevel);
-    for (HWND top : s->seen.topLevel)
-      s->seen.childTexts.push_back(NodeTexts(e2e::ChildWindows(top)));
+    for (HWND window : s->seen.topLevel)
+      s->seen.childTexts.push_back(NodeTexts(e2e::ChildWindows(window)));
     if (box) {
       ADD_FAILURE() << "\"Update\" showed: " << box->text;
       s->program->Dismiss(*box);
