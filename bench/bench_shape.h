@@ -1,0 +1,23 @@
+#pragma once
+// The shape of the benchmark's desktop, shared by the generator, the runner and the native
+// micro-benchmark, so that all three measure the same hierarchy.
+namespace bench {
+
+// Every regular top-level window has three children; the first two of them have one child
+// each. Loading one level ahead, the rebuild reads the top-level windows and their children.
+inline constexpr int kChildrenPerTop = 3;
+inline constexpr int kChildrenWithGrandchild = 2;
+
+// A few wide windows, made last so that they stand at the top of the Z order: opening one of
+// their nodes loads many children at once.
+inline constexpr int kWideWindows = 5;
+inline constexpr int kWideChildren = 40;
+inline constexpr int kWideGrandchildren = 2;
+inline constexpr char kWideTitlePrefix[] = "Kestrova bench wide ";
+
+// Where the probe for the window system's limit gives up if nothing stops it first.
+inline constexpr int kProbeLimit = 40000;
+
+inline constexpr char kDesktopControlClass[] = "KestrovaBenchControl";
+
+}  // namespace bench

@@ -1,0 +1,535 @@
+// The benchmark's runner: builds heavy desktops with bench_desktop.exe and measures, in one run
+// and against floors measured beside them, the real kestrova.exe: "Update", opening a window
+// node, memory and object counts, start-up and size. Prints one table and the other ratios.
+//
+//   bench_runner.exe --kestrova=EXE --floor=EXE --minimal=EXE --desktop=EXE
+//                    [--sizes=250,1000,4000] [--presses=5] [--opens=5] [--starts=7]
+//                    [--stripped=BYTES] [--probe]
+//
+// A time runs from the input (the button's BM_CLICK, the tree's "+" key) to the program being
+// idle again: the input is sent, so its reply comes only when the handler has returned, also
+// when the handler dispatches messages meanwhile (a posted click followed by WM_NULL could be
+// answered from inside the rebuild's own message processing); then what the handler left to
+// paint is painted (RedrawWindow with RDW_UPDATENOW sends the paints and waits for them), and a
+// few WM_NULL round trips let anything posted run too.
+#include <windows.h>
+#include <commctrl.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench_shape.h"
+#include "driver.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using e2e::DriverError;
+
+constexpr int kUpdateId = 1011;
+constexpr int kTreeId = 1014;
+constexpr DWORD kTimeoutMs = 600000;  // a rebuild on a desktop at the window system's limit
+
+double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, kTimeoutMs, &result))
+    throw DriverError("no answer to message " + std::to_string(message));
+  return static_cast<LRESULT>(result);
+}
+
+// Paints what is invalid, then lets what was posted run: the program is idle after this.
+void Settle(HWND main) {
+  RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  for (int round = 0; round < 3; ++round) Send(main, WM_NULL, 0, 0);
+}
+
+struct Child {
+  int id;
+  HWND found;
+};
+BOOL CALLBACK FindChild(HWND window, LPARAM param) {
+  auto* c = reinterpret_cast<Child*>(param);
+  if (GetDlgCtrlID(window) != c->id) return TRUE;
+  c->found = window;
+  return FALSE;
+}
+HWND Control(HWND main, int id) {
+  Child c{id, nullptr};
+  EnumChildWindows(main, FindChild, reinterpret_cast<LPARAM>(&c));
+  if (!c.found) throw DriverError("no control " + std::to_string(id));
+  return c.found;
+}
+
+// A visible top-level window of the class that belongs to the process, or null.
+HWND WindowOf(DWORD processId, const char* className) {
+  for (HWND w = FindWindowExA(nullptr, nullptr, className, nullptr); w;
+       w = FindWindowExA(nullptr, w, className, nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == processId && IsWindowVisible(w)) return w;
+  }
+  return nullptr;
+}
+
+// One of the measured programs, started in a folder of its own: kestrova.exe keeps its
+// settings beside itself, and every start must find none.
+class Subject {
+ public:
+  Subject(const std::string& exe, const char* className) : className_(className) {
+    folder_ = TempFolder();
+    copy_ = folder_ + "\\" + exe.substr(exe.find_last_of("\\/") + 1);
+    if (!CopyFileA(exe.c_str(), copy_.c_str(), FALSE)) throw DriverError("cannot copy " + exe);
+  }
+  ~Subject() {
+    Stop();
+    RemoveAll();
+  }
+  Subject(const Subject&) = delete;
+  Subject& operator=(const Subject&) = delete;
+
+  // Starts the program; gives the time to its idle main form.
+  double Start() {
+    RemoveSettings();
+    const auto t0 = Clock::now();
+    process_.emplace("\"" + copy_ + "\"", folder_);
+    const auto deadline = t0 + std::chrono::seconds(60);
+    while (!(main_ = WindowOf(process_->Id(), className_))) {
+      if (!process_->Running()) throw DriverError(copy_ + " ended at start");
+      if (Clock::now() > deadline) throw DriverError(copy_ + " showed no window");
+      Sleep(1);
+    }
+    Settle(main_);
+    return Millis(Clock::now() - t0);
+  }
+  void Stop() {
+    if (!process_ || !process_->Running()) return;
+    PostMessageA(main_, WM_CLOSE, 0, 0);
+    if (!process_->WaitForExit(std::chrono::seconds(30))) process_->Terminate();
+    process_.reset();
+  }
+
+  HWND Main() const { return main_; }
+  HANDLE Process() const { return process_->Handle(); }
+
+  // "Update", from the press to idle.
+  double Press() {
+    HWND button = Control(main_, kUpdateId);
+    const auto t0 = Clock::now();
+    Send(button, BM_CLICK, 0, 0);
+    Settle(main_);
+    return Millis(Clock::now() - t0);
+  }
+  // Opening a node with the "+" key, from the key to idle; the node is selected first, and
+  // that is not timed.
+  double Open(HTREEITEM item) {
+    HWND tree = Control(main_, kTreeId);
+    Send(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    Settle(main_);
+    const LPARAM numpadPlus = 1 | (0x4E << 16);
+    const auto t0 = Clock::now();
+    Send(tree, WM_KEYDOWN, VK_ADD, numpadPlus);
+    Settle(main_);
+    return Millis(Clock::now() - t0);
+  }
+  // The floor's own account of its last rebuild, from its title: delete, calls, insert (ms).
+  std::vector<double> Phases() const {
+    char title[128] = {};
+    GetWindowTextA(main_, title, sizeof title);
+    double d = 0, c = 0, i = 0;
+    if (std::sscanf(title, "delete %lf calls %lf insert %lf", &d, &c, &i) != 3) return {};
+    return {d, c, i};
+  }
+  int TreeCount() { return static_cast<int>(Send(Control(main_, kTreeId), TVM_GETCOUNT, 0, 0)); }
+
+  // The node of each window among the children of the "Windows" root (null where none is).
+  std::vector<HTREEITEM> WindowNodes(const std::vector<HWND>& windows);
+
+ private:
+  static std::string TempFolder() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    static int counter = 0;
+    std::string path = std::string(temp) + "kestrova-bench-" + std::to_string(GetCurrentProcessId()) +
+                       "-" + std::to_string(++counter);
+    CreateDirectoryA(path.c_str(), nullptr);
+    return path;
+  }
+  std::string Settings() const { return copy_.substr(0, copy_.find_last_of('.')) + ".ini"; }
+  void RemoveSettings() const { DeleteFileA(Settings().c_str()); }
+  void RemoveAll() const {
+    RemoveSettings();
+    for (int attempt = 0; attempt < 50 && !DeleteFileA(copy_.c_str()); ++attempt) Sleep(20);
+    RemoveDirectoryA(folder_.c_str());
+  }
+
+  const char* className_;
+  std::string folder_, copy_;
+  std::optional<e2e::Process> process_;
+  HWND main_ = nullptr;
+};
+
+// Reads item texts across the process boundary, one item at a time: few are needed.
+std::vector<HTREEITEM> Subject::WindowNodes(const std::vector<HWND>& windows) {
+  HWND tree = Control(main_, kTreeId);
+  struct Slot {
+    TVITEMA item;
+    char text[512];
+  };
+  void* remote = VirtualAllocEx(Process(), nullptr, sizeof(Slot), MEM_COMMIT | MEM_RESERVE,
+                                PAGE_READWRITE);
+  if (!remote) throw DriverError("VirtualAllocEx failed");
+  auto text = [&](HTREEITEM item) {
+    Slot slot{};
+    slot.item.mask = TVIF_TEXT | TVIF_HANDLE;
+    slot.item.hItem = item;
+    slot.item.pszText = static_cast<Slot*>(remote)->text;
+    slot.item.cchTextMax = sizeof slot.text;
+    SIZE_T done = 0;
+    WriteProcessMemory(Process(), remote, &slot, sizeof slot, &done);
+    Send(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote));
+    ReadProcessMemory(Process(), remote, &slot, sizeof slot, &done);
+    char answer[512] = {};
+    ReadProcessMemory(Process(), slot.item.pszText, answer, sizeof answer - 1, &done);
+    return std::string(answer);
+  };
+  auto next = [&](HTREEITEM item, WPARAM how) {
+    return reinterpret_cast<HTREEITEM>(Send(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
+  };
+  std::vector<HTREEITEM> found(windows.size(), nullptr);
+  HTREEITEM root = next(nullptr, TVGN_ROOT);
+  while (root && text(root) != "Windows") root = next(root, TVGN_NEXT);
+  std::size_t left = windows.size();
+  // The wanted windows stand near the top of the Z order; the walk stops once all are found.
+  for (HTREEITEM item = root ? next(root, TVGN_CHILD) : nullptr; item && left;
+       item = next(item, TVGN_NEXT)) {
+    const std::string t = text(item);
+    for (std::size_t k = 0; k < windows.size(); ++k) {
+      const std::string suffix = " \\ " + e2e::HandleText(windows[k]);
+      if (!found[k] && t.size() >= suffix.size() &&
+          t.compare(t.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        found[k] = item;
+        --left;
+      }
+    }
+  }
+  VirtualFreeEx(Process(), remote, 0, MEM_RELEASE);
+  return found;
+}
+
+struct Memory {
+  double privateBytes = 0;
+  DWORD user = 0, gdi = 0;
+  bool guiKnown = false;  // GetGuiResources gave anything at all
+};
+
+Memory Measure(HANDLE process) {
+  Memory m;
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof counters;
+  if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                           sizeof counters)) {
+    m.privateBytes = static_cast<double>(counters.PrivateUsage ? counters.PrivateUsage
+                                                               : counters.PagefileUsage);
+  }
+  m.user = GetGuiResources(process, GR_USEROBJECTS);
+  m.gdi = GetGuiResources(process, GR_GDIOBJECTS);
+  m.guiKnown = m.user != 0 || m.gdi != 0;
+  return m;
+}
+
+// The generator of one desktop; gone with the object.
+class Desktop {
+ public:
+  Desktop(const std::string& exe, const std::string& argument) {
+    process_.emplace("\"" + exe + "\" " + argument);
+    const auto deadline = Clock::now() + std::chrono::seconds(900);
+    for (;;) {
+      control_ = nullptr;
+      for (HWND w = FindWindowExA(HWND_MESSAGE, nullptr, bench::kDesktopControlClass, nullptr); w;
+           w = FindWindowExA(HWND_MESSAGE, w, bench::kDesktopControlClass, nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == process_->Id()) control_ = w;
+      }
+      if (control_) {
+        char status[96] = {};
+        GetWindowTextA(control_, status, sizeof status);
+        if (std::strncmp(status, "ready", 5) == 0 || std::strncmp(status, "stopped", 7) == 0) {
+          status_ = status;
+          break;
+        }
+      }
+      if (!process_->Running()) throw DriverError("the desktop generator ended");
+      if (Clock::now() > deadline) throw DriverError("the desktop generator did not finish");
+      Sleep(20);
+    }
+  }
+  ~Desktop() {
+    if (control_) PostMessageA(control_, WM_CLOSE, 0, 0);
+    if (!process_->WaitForExit(std::chrono::seconds(120))) process_->Terminate();
+  }
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+  const std::string& Status() const { return status_; }
+  bool Whole() const { return status_.rfind("ready", 0) == 0; }
+  int TopLevel() const { return std::atoi(status_.c_str() + status_.find(' ') + 1); }
+  std::vector<HWND> WideWindows() const {
+    std::vector<HWND> out;
+    for (int k = 0; k < bench::kWideWindows; ++k) {
+      const std::string title = bench::kWideTitlePrefix + std::to_string(k);
+      if (HWND w = FindWindowA(nullptr, title.c_str())) out.push_back(w);
+    }
+    return out;
+  }
+
+ private:
+  std::optional<e2e::Process> process_;
+  HWND control_ = nullptr;
+  std::string status_;
+};
+
+// The single times, rounded to whole milliseconds, for the log.
+std::string Join(const std::vector<double>& values) {
+  std::string out;
+  for (double v : values) {
+    if (!out.empty()) out += ' ';
+    out += std::to_string(static_cast<long>(v + 0.5));
+  }
+  return out;
+}
+
+struct Row {
+  int n = 0;          // top-level windows asked for
+  int made = 0;       // made by the generator
+  int nodes = 0;      // in kestrova's tree after "Update"
+  int floorNodes = 0;
+  double floorMs = 0, updateMs = 0;
+  double floorOpenMs = 0, openMs = 0;
+  double floorDelete = 0, floorCalls = 0, floorInsert = 0;  // the floor's parts, medians
+  Memory kEmpty, kFull, fEmpty, fFull;
+};
+
+struct Options {
+  std::string kestrova, floor, minimal, desktop;
+  std::vector<int> sizes{250, 1000, 4000};
+  int presses = 5, opens = 5, starts = 7;
+  long long stripped = -1;
+  bool probe = false;
+};
+
+Row MeasureSize(const Options& o, int n) {
+  Row row;
+  row.n = n;
+  Desktop desktop(o.desktop, std::to_string(n));
+  row.made = desktop.TopLevel();
+  if (!desktop.Whole()) std::printf("  note: the desktop for N=%d %s\n", n, desktop.Status().c_str());
+
+  // Both programs run side by side and are pressed in turn, so that the machine's noise falls
+  // on both alike; each sees the other's few windows.
+  Subject kestrova(o.kestrova, "TKestrovaWindow");
+  Subject floor(o.floor, "TKestrovaBenchFloor");
+  kestrova.Start();
+  floor.Start();
+  row.kEmpty = Measure(kestrova.Process());
+  row.fEmpty = Measure(floor.Process());
+  std::vector<double> k, f, phases[3];
+  auto pressFloor = [&] {
+    f.push_back(floor.Press());
+    const std::vector<double> parts = floor.Phases();
+    for (std::size_t p = 0; p < parts.size(); ++p) phases[p].push_back(parts[p]);
+  };
+  for (int i = 0; i < o.presses; ++i) {
+    if (i % 2) {
+      k.push_back(kestrova.Press());
+      pressFloor();
+    } else {
+      pressFloor();
+      k.push_back(kestrova.Press());
+    }
+  }
+  row.updateMs = Median(k);
+  row.floorMs = Median(f);
+  row.floorDelete = Median(phases[0]);
+  row.floorCalls = Median(phases[1]);
+  row.floorInsert = Median(phases[2]);
+  row.nodes = kestrova.TreeCount();
+  row.floorNodes = floor.TreeCount();
+  row.kFull = Measure(kestrova.Process());
+  row.fFull = Measure(floor.Process());
+
+  // Each wide window is opened once in each program: a node opens fully only the first time.
+  const std::vector<HWND> wide = desktop.WideWindows();
+  const std::vector<HTREEITEM> kNodes = kestrova.WindowNodes(wide);
+  const std::vector<HTREEITEM> fNodes = floor.WindowNodes(wide);
+  std::vector<double> ko, fo;
+  for (std::size_t i = 0; i < wide.size() && static_cast<int>(i) < o.opens; ++i) {
+    if (!kNodes[i] || !fNodes[i]) continue;
+    ko.push_back(kestrova.Open(kNodes[i]));
+    fo.push_back(floor.Open(fNodes[i]));
+  }
+  row.openMs = Median(ko);
+  row.floorOpenMs = Median(fo);
+  std::printf("  N=%d: %d top-level windows made; Update %s ms; floor %s ms\n", n, row.made,
+              Join(k).c_str(), Join(f).c_str());
+  std::fflush(stdout);
+  return row;
+}
+
+std::vector<int> ParseSizes(const char* text) {
+  std::vector<int> out;
+  for (const char* p = text; *p;) {
+    out.push_back(std::atoi(p));
+    while (*p && *p != ',') ++p;
+    if (*p == ',') ++p;
+  }
+  return out;
+}
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const std::size_t eq = a.find('=');
+    const std::string name = a.substr(0, eq);
+    const char* v = eq == std::string::npos ? "" : argv[i] + eq + 1;
+    if (name == "--kestrova") o.kestrova = e2e::WindowsPath(v);
+    else if (name == "--floor") o.floor = e2e::WindowsPath(v);
+    else if (name == "--minimal") o.minimal = e2e::WindowsPath(v);
+    else if (name == "--desktop") o.desktop = e2e::WindowsPath(v);
+    else if (name == "--sizes") o.sizes = ParseSizes(v);
+    else if (name == "--presses") o.presses = std::max(1, std::atoi(v));
+    else if (name == "--opens") o.opens = std::max(1, std::atoi(v));
+    else if (name == "--starts") o.starts = std::max(1, std::atoi(v));
+    else if (name == "--stripped") o.stripped = std::atoll(v);
+    else if (name == "--probe") o.probe = true;
+    else throw DriverError("unknown argument " + a);
+  }
+  if (o.kestrova.empty() || o.floor.empty() || o.minimal.empty() || o.desktop.empty())
+    throw DriverError("--kestrova, --floor, --minimal and --desktop are needed");
+  return o;
+}
+
+std::string Gui(const Memory& m) {
+  if (!m.guiKnown) return "n/a";
+  return std::to_string(m.user) + "/" + std::to_string(m.gdi);
+}
+
+void Report(const Options& o, const std::vector<Row>& rows, double minimalStart,
+            double kestrovaStart, const std::vector<double>& starts) {
+  std::printf("\n\"Update\" (median of %d presses; times in ms, from the press to idle)\n", o.presses);
+  std::printf("%6s %7s %9s %9s %6s %8s %9s %8s %8s\n", "N", "nodes", "floor", "Update", "ratio",
+              "us/node", "B/node", "growth", "nodes x");
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& r = rows[i];
+    const double perNode = r.nodes ? r.updateMs * 1000 / r.nodes : 0;
+    const double bytes = r.nodes ? (r.kFull.privateBytes - r.kEmpty.privateBytes) / r.nodes : 0;
+    char growth[16] = "-", nodesGrowth[16] = "-";
+    if (i > 0 && rows[i - 1].updateMs > 0) {
+      std::snprintf(growth, sizeof growth, "%.2fx", r.updateMs / rows[i - 1].updateMs);
+      std::snprintf(nodesGrowth, sizeof nodesGrowth, "%.2fx",
+                    static_cast<double>(r.nodes) / std::max(1, rows[i - 1].nodes));
+    }
+    std::printf("%6d %7d %9.1f %9.1f %6.2f %8.1f %9.0f %8s %8s\n", r.made, r.nodes, r.floorMs,
+                r.updateMs, r.floorMs > 0 ? r.updateMs / r.floorMs : 0, perNode, bytes, growth,
+                nodesGrowth);
+  }
+
+  std::printf("\nWhere the floor's time goes (medians, ms): deleting the old items, the system's\n"
+              "calls (windows and snapshots), inserting the items, and the rest (painting, messages)\n");
+  std::printf("%6s %7s %9s %9s %9s %9s %10s %10s\n", "N", "nodes", "delete", "calls", "insert",
+              "rest", "calls/node", "ins/node");
+  for (const Row& r : rows) {
+    const double rest = r.floorMs - r.floorDelete - r.floorCalls - r.floorInsert;
+    std::printf("%6d %7d %9.1f %9.1f %9.1f %9.1f %8.1fus %8.1fus\n", r.made, r.floorNodes,
+                r.floorDelete, r.floorCalls, r.floorInsert, rest,
+                r.floorNodes ? r.floorCalls * 1000 / r.floorNodes : 0,
+                r.floorNodes ? r.floorInsert * 1000 / r.floorNodes : 0);
+  }
+
+  std::printf("\nOpening a wide window node (%d children, each with %d; median of %d)\n",
+              bench::kWideChildren, bench::kWideGrandchildren, o.opens);
+  std::printf("%6s %9s %9s %6s\n", "N", "floor", "open", "ratio");
+  for (const Row& r : rows)
+    std::printf("%6d %9.2f %9.2f %6.2f\n", r.made, r.floorOpenMs, r.openMs,
+                r.floorOpenMs > 0 ? r.openMs / r.floorOpenMs : 0);
+
+  std::printf("\nMemory (private bytes, MB) and USER/GDI objects, empty tree -> after \"Update\"\n");
+  std::printf("%6s %7s %20s %13s %20s %10s\n", "N", "nodes", "kestrova MB", "objects",
+              "floor MB", "B/node");
+  for (const Row& r : rows) {
+    char k[40], f[40], objects[40];
+    std::snprintf(k, sizeof k, "%.1f -> %.1f", r.kEmpty.privateBytes / 1048576,
+                  r.kFull.privateBytes / 1048576);
+    std::snprintf(f, sizeof f, "%.1f -> %.1f", r.fEmpty.privateBytes / 1048576,
+                  r.fFull.privateBytes / 1048576);
+    std::snprintf(objects, sizeof objects, "%s -> %s", Gui(r.kEmpty).c_str(), Gui(r.kFull).c_str());
+    std::printf("%6d %7d %20s %13s %20s %10.0f\n", r.made, r.nodes, k, objects, f,
+                r.floorNodes ? (r.fFull.privateBytes - r.fEmpty.privateBytes) / r.floorNodes : 0);
+  }
+  if (!rows.empty() && !rows[0].kFull.guiKnown)
+    std::printf("  USER/GDI: GetGuiResources gives 0 for every process here (Wine does not count).\n");
+  std::printf("  (floor's B/node: the tree control's own cost per item)\n");
+
+  std::printf("\nStart-up to an idle main form (median of %d; ms)\n", o.starts);
+  std::printf("  minimal program %.1f, kestrova.exe %.1f, ratio %.2f   (all:", minimalStart,
+              kestrovaStart, minimalStart > 0 ? kestrovaStart / minimalStart : 0);
+  for (double s : starts) std::printf(" %.0f", s);
+  std::printf(")\n");
+  if (o.stripped >= 0)
+    std::printf("\nkestrova.exe stripped: %lld bytes (%.1f KiB)\n", o.stripped, o.stripped / 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const Options o = Parse(argc, argv);
+
+    // Start-up first, on the quiet desktop; the two programs in turn.
+    std::vector<double> minimal, kestrova, all;
+    {
+      Subject m(o.minimal, "TKestrovaBenchMinimal");
+      Subject k(o.kestrova, "TKestrovaWindow");
+      for (int i = 0; i < o.starts; ++i) {
+        minimal.push_back(m.Start());
+        m.Stop();
+        kestrova.push_back(k.Start());
+        k.Stop();
+        all.push_back(minimal.back());
+        all.push_back(kestrova.back());
+      }
+    }
+    std::printf("start-up measured\n");
+    std::fflush(stdout);
+
+    std::vector<Row> rows;
+    for (int n : o.sizes) rows.push_back(MeasureSize(o, n));
+    Report(o, rows, Median(minimal), Median(kestrova), all);
+
+    if (o.probe) {
+      Desktop probe(o.desktop, "probe");
+      std::printf("\nWindow-system limit: %s (top-level windows made, windows made, error)\n",
+                  probe.Status().c_str());
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_runner: %s\n", e.what());
+    return 1;
+  }
+}
