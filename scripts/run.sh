@@ -14,5 +14,5 @@ trap wine_stop EXIT
 wine_prefix
 shot="$PWD/build/screenshot.png"
 wine build/win32/tests/e2e/kestrova_shot.exe build/win32/kestrova.exe
-import -window root "$shot"
+import -window root png:- | convert - -trim +repage "$shot"
 echo "screenshot: $shot"

@@ -1,6 +1,7 @@
 // kestrova_shot.exe PATH-OF-kestrova.exe: starts the program where it is, presses "Update",
-// waits until the program is idle and its window drawn, and exits 0 leaving it running, so
-// that a script can take a screenshot of the display.
+// opens the "Windows" branch and the program's own window in it, selects that node so that
+// the panel shows it, waits until the program is idle and its window drawn, and exits 0
+// leaving it running, so that a script can take a screenshot of the display.
 #include <cstdio>
 
 #include "driver.h"
@@ -15,6 +16,15 @@ int main(int argc, char** argv) {
     if (auto box = program.Press(e2e::ids::BitBtn1)) {
       std::fprintf(stderr, "\"Update\" showed a message box: %s\n", box->text.c_str());
       return 1;
+    }
+    SetWindowPos(program.MainWindow(), nullptr, 0, 0, 560, 420, SWP_NOZORDER);
+    const e2e::Tree tree = program.ReadTree();
+    if (const e2e::TreeNode* windows = tree.Root("Windows")) {
+      program.Open(windows->item);
+      if (const e2e::TreeNode* own = windows->ChildFor(program.MainWindow())) {
+        program.Open(own->item);
+        program.Click(own->item);
+      }
     }
     // The screenshot should show the rebuilt tree, not what was there before it.
     RedrawWindow(program.MainWindow(), nullptr, nullptr,
