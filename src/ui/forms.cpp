@@ -19,24 +19,9 @@ TForm::~TForm() = default;
 
 Bounds TForm::ClientPixels() const { return form_->ClientSize(); }
 
-void TForm::SetLeft(int value) {
+void TForm::SetBound(int Bounds::*edge, int value) {
   Bounds b = form_->GetBounds();
-  b.left = value;
-  form_->SetBounds(b);
-}
-void TForm::SetTop(int value) {
-  Bounds b = form_->GetBounds();
-  b.top = value;
-  form_->SetBounds(b);
-}
-void TForm::SetWidth(int value) {
-  Bounds b = form_->GetBounds();
-  b.width = value;
-  form_->SetBounds(b);
-}
-void TForm::SetHeight(int value) {
-  Bounds b = form_->GetBounds();
-  b.height = value;
+  b.*edge = value;
   form_->SetBounds(b);
 }
 

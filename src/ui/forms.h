@@ -30,10 +30,10 @@ class TForm : public TWinControl {
   int Top() const { return form_->GetBounds().top; }
   int Width() const { return form_->GetBounds().width; }
   int Height() const { return form_->GetBounds().height; }
-  void SetLeft(int value);
-  void SetTop(int value);
-  void SetWidth(int value);
-  void SetHeight(int value);
+  void SetLeft(int value) { SetBound(&Bounds::left, value); }
+  void SetTop(int value) { SetBound(&Bounds::top, value); }
+  void SetWidth(int value) { SetBound(&Bounds::width, value); }
+  void SetHeight(int value) { SetBound(&Bounds::height, value); }
   TWindowState WindowState() const { return form_->GetWindowState(); }
   void SetWindowState(TWindowState state) { form_->SetWindowState(state); }
   bool Visible() const { return form_->IsVisible(); }
@@ -50,6 +50,7 @@ class TForm : public TWinControl {
   std::function<void(TComponent* sender, TCloseAction& action)> OnClose;
 
  private:
+  void SetBound(int Bounds::*edge, int value);
   FormPeer* form_;
   int closing_ = 0;
   bool released_ = false;
