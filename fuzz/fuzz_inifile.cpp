@@ -159,7 +159,8 @@ void CheckLinesKept(const Input& in, const std::string& after) {
       FUZZ_CHECK(added(now[j]), "line " + std::to_string(j) + " is new: " + detail);
     }
   }
-  for (; j < now.size(); ++j) FUZZ_CHECK(added(now[j]), "line " + std::to_string(j) + " is new: " + detail);
+  for (; j < now.size(); ++j)
+    FUZZ_CHECK(added(now[j]), "line " + std::to_string(j) + " is new: " + detail);
 }
 
 }  // namespace
