@@ -334,7 +334,37 @@ class Form final : public Control, public FormPeer {
   HWND focus_ = nullptr;
 };
 
+// Whether a container does anything of its own with the message. Finding a peer costs a
+// window-property read, a round trip to the server under Wine (~30 us here), and a tree sends
+// its parent a notification for every item it deletes: looking the peer up for those made
+// deleting a "Windows" branch of 4,500 nodes take ~280 ms instead of ~12 ms.
+bool ContainerHandles(UINT message, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+    case WM_CTLCOLORSTATIC:
+    case WM_SETCURSOR:
+    case WM_SIZE:
+    case WM_CLOSE:
+    case WM_ACTIVATE:
+      return true;
+    case WM_NOTIFY:
+      switch (reinterpret_cast<NMHDR*>(lParam)->code) {
+        case TVN_SELCHANGEDA:
+        case TVN_SELCHANGEDW:
+        case NM_CLICK:
+        case TVN_ITEMEXPANDINGA:
+        case TVN_ITEMEXPANDINGW:
+          return true;
+        default:
+          return false;
+      }
+    default:
+      return false;
+  }
+}
+
 LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!ContainerHandles(message, lParam)) return DefWindowProcA(window, message, wParam, lParam);
   LRESULT result = 0;
   Control* peer = PeerOf(window);
   if (peer && ContainerMessage(message, wParam, lParam, result)) return result;
