@@ -1,0 +1,509 @@
+// End to end: the real program over settings files that are empty, binary, huge, damaged,
+// doubled, a folder, immutable or locked by another program. Each time it starts with its form
+// on the screen and closes normally, saving its placement or saying that it cannot, and every
+// line of the file besides the keys that a save writes stays as it was, byte for byte.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <climits>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver.h"
+
+namespace {
+
+using e2e::DriverError;
+using e2e::Program;
+
+const std::string kSection = "WindowPos\\KestrovaWindow";
+const char* const kSavedKeys[] = {"Visible", "Max", "Top", "Left", "Width", "Height"};
+
+std::optional<std::string> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return out.good();
+}
+
+// ---- The file as the profile format reads it ----
+
+// Its lines, each with the LF that ends it (the last one may have none).
+std::vector<std::string_view> Lines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  for (std::size_t begin = 0; begin < bytes.size();) {
+    const std::size_t lf = bytes.find('\n', begin);
+    const std::size_t end = lf == std::string_view::npos ? bytes.size() : lf + 1;
+    lines.push_back(bytes.substr(begin, end - begin));
+    begin = end;
+  }
+  return lines;
+}
+
+std::string_view Trim(std::string_view s) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+std::optional<std::string_view> SectionOf(std::string_view line) {
+  const std::string_view t = Trim(line);
+  const std::size_t close = t.rfind(']');
+  if (t.empty() || t.front() != '[' || close == std::string_view::npos) return std::nullopt;
+  return Trim(t.substr(1, close - 1));
+}
+
+std::optional<std::string_view> KeyOf(std::string_view line) {
+  const std::string_view t = Trim(line);
+  const std::size_t eq = t.find('=');
+  if (t.empty() || t.front() == ';' || eq == std::string_view::npos) return std::nullopt;
+  return Trim(t.substr(0, eq));
+}
+
+// The line of the first section of the placement, if there is one.
+std::optional<std::size_t> PlacementHeader(const std::vector<std::string_view>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (auto name = SectionOf(lines[i]); name && SameName(*name, kSection)) return i;
+  return std::nullopt;
+}
+
+// In the first section of the placement, the first line of each key that a save writes.
+std::vector<bool> SavedKeyLines(const std::vector<std::string_view>& lines) {
+  std::vector<bool> saved(lines.size(), false);
+  const auto header = PlacementHeader(lines);
+  if (!header) return saved;
+  std::vector<bool> seen(std::size(kSavedKeys), false);
+  for (std::size_t i = *header + 1; i < lines.size() && !SectionOf(lines[i]); ++i) {
+    const auto key = KeyOf(lines[i]);
+    if (!key) continue;
+    for (std::size_t k = 0; k < std::size(kSavedKeys); ++k) {
+      if (!seen[k] && SameName(*key, kSavedKeys[k])) {
+        seen[k] = true;
+        saved[i] = true;
+      }
+    }
+  }
+  return saved;
+}
+
+// Every line of `before` but the keys that a save writes is in `after`, in order and byte for
+// byte, and `after` holds nothing else but those keys and, when the save had to add the
+// section, its header with the blank line before it. The one change allowed besides: a last
+// line without an ending gets one, as a key or a section goes after it.
+void ExpectUnchangedOutsideTheKeys(const std::string& beforeBytes, const std::string& afterBytes) {
+  const std::vector<std::string_view> before = Lines(beforeBytes);
+  const std::vector<std::string_view> after = Lines(afterBytes);
+  std::vector<bool> skipBefore = SavedKeyLines(before);
+  std::vector<bool> skipAfter = SavedKeyLines(after);
+  if (!PlacementHeader(before)) {
+    const auto header = PlacementHeader(after);
+    ASSERT_TRUE(header) << "the save wrote no section";
+    skipAfter[*header] = true;
+    if (*header > 0 && *header == before.size() + 1 && Trim(after[*header - 1]).empty())
+      skipAfter[*header - 1] = true;
+  }
+  std::size_t i = 0, j = 0, compared = 0;
+  for (;;) {
+    while (i < before.size() && skipBefore[i]) ++i;
+    while (j < after.size() && skipAfter[j]) ++j;
+    if (i == before.size() || j == after.size()) break;
+    const std::string_view was = before[i];
+    const std::string_view is = after[j];
+    const bool endingAdded = i + 1 == before.size() && was.back() != '\n' &&
+                             (is == std::string(was) + "\r\n" || is == std::string(was) + "\n");
+    if (is != was && !endingAdded) {
+      ADD_FAILURE() << "line " << i + 1 << " of the file changed: it was \""
+                    << std::string(was.substr(0, 80)) << "\" (" << was.size()
+                    << " bytes), it is \"" << std::string(is.substr(0, 80)) << "\" ("
+                    << is.size() << " bytes)";
+      return;
+    }
+    ++i, ++j, ++compared;
+  }
+  EXPECT_EQ(i, before.size()) << "a line is gone: \"" << std::string(before[std::min(i, before.size() - 1)].substr(0, 80)) << "\"";
+  EXPECT_EQ(j, after.size()) << "a line was added: \"" << std::string(after[std::min(j, after.size() - 1)].substr(0, 80)) << "\"";
+}
+
+// The placement the save wrote, read from the first section as the program reads it.
+void ExpectSavedPlacement(const std::string& bytes, const RECT& placed) {
+  const std::vector<std::string_view> lines = Lines(bytes);
+  const std::vector<bool> saved = SavedKeyLines(lines);
+  const std::string expected[] = {"1", "0", std::to_string(placed.top), std::to_string(placed.left),
+                                  std::to_string(placed.right - placed.left),
+                                  std::to_string(placed.bottom - placed.top)};
+  for (std::size_t k = 0; k < std::size(kSavedKeys); ++k) {
+    std::optional<std::string> value;
+    for (std::size_t i = 0; i < lines.size() && !value; ++i) {
+      if (!saved[i] || !SameName(*KeyOf(lines[i]), kSavedKeys[k])) continue;
+      const std::string_view t = Trim(lines[i]);
+      value = std::string(t.substr(t.find('=') + 1));
+    }
+    EXPECT_EQ(value, expected[k]) << kSavedKeys[k];
+  }
+}
+
+// ---- The hostile files ----
+
+std::uint32_t NextRandom(std::uint32_t& state) {
+  state ^= state << 13;
+  state ^= state >> 17;
+  state ^= state << 5;
+  return state;
+}
+
+std::string Section(const std::string& body) { return "[" + kSection + "]\r\n" + body; }
+
+// '@' stands for a NUL byte, which a literal cannot hold in the middle of a text.
+std::string WithNuls(std::string text) {
+  for (char& c : text)
+    if (c == '@') c = '\0';
+  return text;
+}
+
+std::string Empty() { return {}; }
+
+std::string Binary() {
+  std::string bytes(64 * 1024, '\0');
+  std::uint32_t state = 12345;
+  for (char& c : bytes) c = static_cast<char>(NextRandom(state));
+  return bytes;
+}
+
+// 50 MB of other sections and comments, with the placement in the middle of it.
+std::string Huge() {
+  constexpr std::size_t kSize = 50u * 1024 * 1024;
+  std::string bytes;
+  bytes.reserve(kSize + 64 * 1024);  // the last section goes a little past
+  bool placed = false;
+  for (int section = 0; bytes.size() < kSize; ++section) {
+    if (!placed && bytes.size() >= kSize / 2) {
+      bytes += Section("Top=40\r\nLeft=50\r\nWidth=400\r\nHeight=300\r\nMax=0\r\n");
+      placed = true;
+    }
+    bytes += "[Padding " + std::to_string(section) + "]\r\n";
+    for (int line = 0; line < 200; ++line)
+      bytes += "Key" + std::to_string(line) + " = a value that takes some room on its line\r\n"
+               "; and a comment that takes some more\r\n";
+  }
+  return bytes;
+}
+
+// Lines of 1 MB: a comment, a value elsewhere, a value and a digit string in the section, and a
+// last line without "=" and without an ending.
+std::string LongLines() {
+  const std::size_t kMB = 1024 * 1024;
+  return "; " + std::string(kMB, 'c') + "\r\n[Other]\r\nBlob=" + std::string(kMB, 'b') + "\r\n" +
+         Section("Top=60\r\nNote=" + std::string(kMB, 'n') + "\r\nLeft=70\r\nWidth=" +
+                 std::string(kMB, '1') + "\r\nHeight=250\r\n" + std::string(kMB, 'w'));
+}
+
+std::string NulsInTheSection() {
+  return WithNuls(Section("Top=1@2\r\nLe@ft=999\r\n@@@\r\nLeft=80\r\nWidth=4@\r\nHeight=300\r\n") +
+                  "[Wind@owPos\\KestrovaWindow]\r\nTop=700\r\nLeft=700\r\n");
+}
+
+std::string Overflowing() {
+  return "[Before]\r\nX=1\r\n\r\n" +
+         Section("Top=2147483648\r\nLeft=-2147483649\r\nWidth=4294967296\r\n"
+                 "Height=99999999999999999999\r\nMax=0x100000000\r\n") +
+         "\r\n[After]\r\nY=2\r\n";
+}
+
+std::string AtTheLimits() {
+  return Section("Top=-2147483648\r\nLeft=2147483647\r\nWidth=2147483647\r\nHeight=$7FFFFFFF\r\n"
+                 "Max=0\r\n");
+}
+
+std::string SectionTwice() {
+  return Section("Top=50\r\nLeft=60\r\nWidth=400\r\nHeight=300\r\n") + "[Other]\r\nA=1\r\n" +
+         Section("Top=500\r\nLeft=600\r\nWidth=500\r\nHeight=400\r\nMax=1\r\n");
+}
+
+std::string Plain() {
+  return "; kept\r\n" + Section("Top=45\r\nLeft=35\r\nWidth=420\r\nHeight=320\r\nMax=0\r\n");
+}
+
+enum class Kind {
+  file,       // a file the program can write
+  folder,     // a folder where the file should be
+  immutable,  // chattr +i: not even root writes it
+  locked,     // opened by the test with no sharing
+};
+
+struct Placement {
+  std::optional<int> left{}, top{}, width{}, height{};
+  bool designSize = false;  // the file gives no size: the client area of the design
+  bool wholeScreen = false;
+};
+
+struct HostileCase {
+  const char* name;
+  Kind kind;
+  std::string (*content)();
+  Placement placement;  // what the form must take from the file
+};
+
+const HostileCase kCases[] = {
+    {"Empty", Kind::file, Empty, {.designSize = true}},
+    {"Binary", Kind::file, Binary, {.designSize = true}},
+    {"FiftyMegabytes", Kind::file, Huge, {50, 40, 400, 300}},
+    {"LinesOfAMegabyte", Kind::file, LongLines, {.left = 70, .top = 60, .height = 250}},
+    {"NulBytesInTheSection", Kind::file, NulsInTheSection, {.left = 80, .height = 300}},
+    {"ValuesThatOverflow", Kind::file, Overflowing, {.designSize = true}},
+    {"ValuesAtTheLimits", Kind::file, AtTheLimits, {.wholeScreen = true}},
+    {"SectionGivenTwice", Kind::file, SectionTwice, {60, 50, 400, 300}},
+    {"FolderWhereTheFileShouldBe", Kind::folder, Empty, {.designSize = true}},
+    {"ImmutableFile", Kind::immutable, Plain, {35, 45, 420, 320}},
+    {"FileLockedByAnotherProgram", Kind::locked, Plain, {.designSize = true}},
+};
+
+// ---- What the test needs of the system ----
+
+// Wine's conversion to a Unix path; nothing on Windows.
+std::optional<std::string> UnixPath(const std::string& path) {
+  using ToUnix = char*(CDECL*)(const WCHAR*);
+  auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  WCHAR wide[MAX_PATH * 2] = {};
+  if (!toUnix || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH * 2))
+    return std::nullopt;
+  char* unix = toUnix(wide);
+  if (!unix) return std::nullopt;
+  std::string out = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  return out;
+}
+
+bool OpensForWriting(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+// A file made immutable with chattr (under Wine, as root: read-only attributes do not stop
+// root), made mutable again when this goes. Wine starts a Unix program given by its Unix path
+// but hands back no handle to wait on, so the change is awaited: an immutable file cannot be
+// opened for writing.
+class Immutable {
+ public:
+  explicit Immutable(const std::string& path) : path_(path), unix_(UnixPath(path)) {
+    if (!unix_) return;
+    active_ = Chattr("+i", false);
+  }
+  Immutable(const Immutable&) = delete;
+  Immutable& operator=(const Immutable&) = delete;
+  ~Immutable() {
+    // Also when +i seemed refused: it may have come late.
+    if (unix_) Chattr("-i", true);
+  }
+  bool Active() const { return active_; }
+
+ private:
+  bool Chattr(const char* flag, bool writable) {
+    std::string command = "/usr/bin/chattr " + std::string(flag) + " \"" + *unix_ + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+      return false;
+    if (process.hThread) CloseHandle(process.hThread);
+    if (process.hProcess) CloseHandle(process.hProcess);
+    for (int i = 0; i < 200; ++i) {
+      if (OpensForWriting(path_) == writable) return true;
+      Sleep(25);
+    }
+    return false;
+  }
+
+  std::string path_;
+  std::optional<std::string> unix_;
+  bool active_ = false;
+};
+
+// Removes what stands at a path: a file, whatever its attributes, or an empty folder.
+void RemovePath(const std::string& path) {
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (!DeleteFileA(path.c_str())) RemoveDirectoryA(path.c_str());
+}
+
+// A folder of the test's own holding a copy of the exe, for every case in turn.
+class Folder {
+ public:
+  Folder() {
+    char temp[MAX_PATH] = {};
+    if (!GetTempPathA(MAX_PATH, temp)) throw DriverError("GetTempPathA failed");
+    path_ = std::string(temp) + "kestrova-hostile-" + std::to_string(GetCurrentProcessId()) +
+            "-" + std::to_string(GetTickCount());
+    if (!CreateDirectoryA(path_.c_str(), nullptr)) throw DriverError("cannot make " + path_);
+    const std::string& source = e2e::KestrovaPath();
+    const std::string name = source.substr(source.find_last_of("\\/") + 1);
+    exe_ = path_ + "\\" + name;
+    ini_ = exe_.substr(0, exe_.rfind('.')) + ".ini";
+    if (!CopyFileA(source.c_str(), exe_.c_str(), TRUE)) throw DriverError("cannot copy " + source);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder() {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((path_ + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") RemovePath(path_ + "\\" + name);
+      } while (FindNextFileA(search, &found));
+      FindClose(search);
+    }
+    RemoveDirectoryA(path_.c_str());
+  }
+  const std::string& Exe() const { return exe_; }
+  const std::string& Ini() const { return ini_; }
+
+ private:
+  std::string path_, exe_, ini_;
+};
+
+int Scaled(int pixelsAt96) {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return MulDiv(pixelsAt96, dpi > 0 ? dpi : 96, 96);
+}
+
+std::string Show(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+         std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
+// A failing case names itself, not its bytes.
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
+class HostileSettings : public ::testing::TestWithParam<HostileCase> {
+ protected:
+  static void SetUpTestSuite() { folder_ = new Folder(); }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+  static Folder* folder_;
+};
+
+Folder* HostileSettings::folder_ = nullptr;
+
+TEST_P(HostileSettings, FormStartsOnTheScreenAndClosesSavingOrSayingItCannot) {
+  const HostileCase& c = GetParam();
+  const std::string& ini = folder_->Ini();
+  RemovePath(ini);
+  const std::string before = c.content();
+  if (c.kind == Kind::folder) {
+    ASSERT_TRUE(CreateDirectoryA(ini.c_str(), nullptr));
+  } else {
+    ASSERT_TRUE(WriteAll(ini, before)) << ini;
+  }
+  std::optional<Immutable> immutable;
+  if (c.kind == Kind::immutable) {
+    immutable.emplace(ini);
+    if (!immutable->Active()) GTEST_SKIP() << "chattr +i was refused here: no file to test";
+  }
+  e2e::UniqueHandle lock;
+  if (c.kind == Kind::locked) {
+    lock = e2e::UniqueHandle(CreateFileA(ini.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(lock) << "cannot lock " << ini;
+  }
+
+  e2e::LaunchOptions options;
+  options.freshFolder = false;
+  options.timeout = std::chrono::seconds(60);  // a save over 50 MB takes its time
+  Program program(folder_->Exe(), options);
+  const HWND main = program.MainWindow();
+  EXPECT_FALSE(program.FindMessageBox());
+
+  // On the screen, as the file asked where it could.
+  RECT placed{};
+  GetWindowRect(main, &placed);
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  EXPECT_TRUE(IsWindowVisible(main));
+  EXPECT_FALSE(IsIconic(main));
+  EXPECT_FALSE(IsZoomed(main));
+  EXPECT_TRUE(placed.left >= 0 && placed.top >= 0 && placed.right <= screenWidth &&
+              placed.bottom <= screenHeight && placed.right > placed.left && placed.bottom > placed.top)
+      << Show(placed) << " on a screen of " << screenWidth << "x" << screenHeight;
+  const Placement& p = c.placement;
+  const std::optional<int> took[] = {placed.left, placed.top, placed.right - placed.left,
+                                     placed.bottom - placed.top};
+  const std::optional<int> asked[] = {p.left, p.top, p.width, p.height};
+  for (std::size_t i = 0; i < std::size(took); ++i) {
+    if (asked[i]) {
+      EXPECT_EQ(took[i], asked[i]) << "left, top, width, height: " << Show(placed);
+    }
+  }
+  if (p.wholeScreen) {
+    EXPECT_EQ(Show(placed), Show({0, 0, screenWidth, screenHeight}));
+  }
+  if (p.designSize) {
+    RECT client{};
+    GetClientRect(main, &client);
+    EXPECT_EQ(client.right, Scaled(327)) << "client width";
+    EXPECT_EQ(client.bottom, Scaled(169)) << "client height";
+  }
+
+  const auto box = program.RequestClose();
+  if (c.kind == Kind::file) {
+    EXPECT_FALSE(box) << "closing showed \"" << box->text << "\"";
+    if (box) PostMessageA(GetDlgItem(box->window, IDOK), BM_CLICK, 0, 0);
+  } else {
+    ASSERT_TRUE(box) << "the program ended without saying it could not save";
+    EXPECT_EQ(box->text, "Unable to write to " + ini);
+    PostMessageA(GetDlgItem(box->window, IDOK), BM_CLICK, 0, 0);
+  }
+  ASSERT_EQ(WaitForSingleObject(program.ProcessHandle(), 60000), WAIT_OBJECT_0)
+      << "the program did not end";
+  EXPECT_EQ(program.ExitCode(), 0u);
+
+  lock.Reset();
+  immutable.reset();
+  if (c.kind == Kind::folder) {
+    EXPECT_TRUE(GetFileAttributesA(ini.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    return;
+  }
+  const std::optional<std::string> after = ReadAll(ini);
+  ASSERT_TRUE(after) << "the file is gone";
+  if (c.kind == Kind::file) {
+    ExpectSavedPlacement(*after, placed);
+    ExpectUnchangedOutsideTheKeys(before, *after);
+  } else {
+    EXPECT_TRUE(*after == before) << "a file that could not be written was changed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileSettings, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<HostileCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
