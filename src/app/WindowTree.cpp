@@ -1,6 +1,9 @@
 // The "Windows" branch: node texts, the way back from a node to its window, and loading the
 // window hierarchy one level ahead of what the user has opened.
 #include "app/KestrovaUnit.h"
+
+#include <string_view>
+
 #include "ui/sysutils.h"
 
 namespace KestrovaUnit {
@@ -20,8 +23,14 @@ std::string WindowNodeText(os::Hwnd handle) {
   // A window destroyed between the two reads may leave either unterminated.
   title[255] = '\0';
   className[79] = '\0';
-  std::string text = title[0] ? title : "No Title";
-  return text + " \\ " + className + " \\ " + HandleText(handle);
+  const std::string_view titlePart = title[0] ? title : "No Title";
+  const std::string_view classPart = className;
+  const std::string handlePart = HandleText(handle);  // short enough to need no allocation
+  // One allocation for the whole text: thousands of nodes are named in a rebuild.
+  std::string text;
+  text.reserve(titlePart.size() + classPart.size() + handlePart.size() + 6);
+  text.append(titlePart).append(" \\ ").append(classPart).append(" \\ ").append(handlePart);
+  return text;
 }
 
 os::Hwnd TKestrovaWindow::GetHandle(const std::string& text) {
