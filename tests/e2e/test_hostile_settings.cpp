@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <fstream>
@@ -368,17 +369,24 @@ class Folder {
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
   ~Folder() {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((path_ + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != "..") RemovePath(path_ + "\\" + name);
-      } while (FindNextFileA(search, &found));
-      FindClose(search);
-    }
+    for (const std::string& name : Names()) RemovePath(path_ + "\\" + name);
     RemoveDirectoryA(path_.c_str());
   }
+  // What the folder holds, by name.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((path_ + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      const std::string name = found.cFileName;
+      if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::string NameOf(const std::string& path) { return path.substr(path.rfind('\\') + 1); }
   const std::string& Exe() const { return exe_; }
   const std::string& Ini() const { return ini_; }
 
@@ -487,6 +495,9 @@ TEST_P(HostileSettings, FormStartsOnTheScreenAndClosesSavingOrSayingItCannot) {
 
   lock.Reset();
   immutable.reset();
+  // Saved or refused, a save leaves nothing of its own behind in the folder.
+  EXPECT_EQ(folder_->Names(),
+            (std::vector<std::string>{Folder::NameOf(folder_->Exe()), Folder::NameOf(ini)}));
   if (c.kind == Kind::folder) {
     EXPECT_TRUE(GetFileAttributesA(ini.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
     return;

@@ -123,26 +123,44 @@ void ExpectBranchMatches(const Tree& tree, const Desktop& desktop, const char* w
     EXPECT_EQ(root.children[i].ChildTexts(), Reversed(desktop.children[i])) << listed[i];
 }
 
-// Why a node text is not of the form "title \ class \ handle" (a non-empty title, the handle in
-// signed decimal), or nothing when it is. Read from the right, as titles may hold " \ ".
-std::optional<std::string> NodeTextFault(const std::string& text) {
+// A node text taken apart from the right, as titles may hold " \ " themselves: the title, the
+// class name and the handle; or why it is not of the form "title \ class \ handle" with a
+// non-empty title and the handle in signed decimal.
+struct NodeTextParts {
+  std::string title, className, handle;
+  std::optional<std::string> fault;
+};
+
+NodeTextParts SplitNodeText(const std::string& text) {
   const std::string separator = " \\ ";
+  NodeTextParts parts;
   const std::size_t last = text.rfind(separator);
-  if (last == std::string::npos || last == 0) return "no \" \\ \" before the handle";
+  if (last == std::string::npos || last == 0) {
+    parts.fault = "no \" \\ \" before the handle";
+    return parts;
+  }
   const std::size_t before = text.rfind(separator, last - 1);
-  if (before == std::string::npos) return "no \" \\ \" before the class";
-  if (before == 0) return "an empty title";
-  const std::string handle = text.substr(last + separator.size());
-  const std::size_t digits = handle.size() > 1 && handle[0] == '-' ? 1 : 0;
-  if (handle.size() == digits ||
-      !std::all_of(handle.begin() + static_cast<std::ptrdiff_t>(digits), handle.end(),
-                   [](char c) { return c >= '0' && c <= '9'; }) ||
-      (handle.size() > digits + 1 && handle[digits] == '0'))
-    return "the handle \"" + handle + "\" is no signed decimal";
-  const long long value = std::strtoll(handle.c_str(), nullptr, 10);
-  if (value < INT32_MIN || value > INT32_MAX || value == 0) return "the handle is out of range";
-  if (last - before - separator.size() > 78) return "a class name over 78 characters";
-  return std::nullopt;
+  if (before == std::string::npos) {
+    parts.fault = "no \" \\ \" before the class name";
+    return parts;
+  }
+  parts.title = text.substr(0, before);
+  parts.className = text.substr(before + separator.size(), last - before - separator.size());
+  parts.handle = text.substr(last + separator.size());
+  const std::string& h = parts.handle;
+  const std::size_t sign = h.size() > 1 && h[0] == '-' ? 1 : 0;
+  const bool digits = h.size() > sign && std::all_of(h.begin() + static_cast<std::ptrdiff_t>(sign),
+                                                     h.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (parts.title.empty()) {
+    parts.fault = "an empty title";
+  } else if (!digits || (h.size() > sign + 1 && h[sign] == '0') || h == "0" ||
+             std::strtoll(h.c_str(), nullptr, 10) < INT32_MIN ||
+             std::strtoll(h.c_str(), nullptr, 10) > INT32_MAX) {
+    parts.fault = "the handle \"" + h + "\" is no signed 32-bit decimal";
+  } else if (parts.className.size() > 78) {
+    parts.fault = "a class name over 78 characters";
+  }
+  return parts;
 }
 
 // Every node below the "Windows" root, at every depth.
@@ -155,10 +173,11 @@ struct FormTally {
 void CheckNodeTexts(const TreeNode& node, FormTally& tally) {
   for (const TreeNode& child : node.children) {
     ++tally.nodes;
-    if (auto fault = NodeTextFault(child.text)) {
-      // One report per branch is enough to see it; the tally counts them all.
-      if (tally.faults++ < 5) ADD_FAILURE() << "node \"" << child.text << "\": " << *fault;
-    } else if (child.text.find(" \\  \\ ") != std::string::npos) {
+    const NodeTextParts parts = SplitNodeText(child.text);
+    if (parts.fault) {
+      // A few reports show it; the tally counts them all.
+      if (tally.faults++ < 5) ADD_FAILURE() << "node \"" << child.text << "\": " << *parts.fault;
+    } else if (parts.className.empty()) {
       ++tally.withoutClass;
     }
     CheckNodeTexts(child, tally);
