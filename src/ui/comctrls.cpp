@@ -11,9 +11,9 @@ void TTreeNode::SetImageIndex(int index) {
 
 TTreeNodes::~TTreeNodes() = default;
 
-TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const std::string& text) {
+TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, std::string text) {
   auto& siblings = parent ? parent->children_ : roots_;
-  siblings.push_back(std::unique_ptr<TTreeNode>(new TTreeNode(*this, parent, text)));
+  siblings.push_back(std::unique_ptr<TTreeNode>(new TTreeNode(*this, parent, std::move(text))));
   TTreeNode* node = siblings.back().get();
   ++count_;
   node->item_ = view_.Tree().InsertItem(parent ? parent->item_ : 0, node, node->text_);

@@ -51,8 +51,9 @@ class TTreeNodes {
   TTreeNodes(const TTreeNodes&) = delete;
   TTreeNodes& operator=(const TTreeNodes&) = delete;
 
-  // Appends a node as the last child of parent, or as the last root when parent is null.
-  TTreeNode* AddChild(TTreeNode* parent, const std::string& text);
+  // Appends a node as the last child of parent, or as the last root when parent is null. The
+  // text is taken over, not copied.
+  TTreeNode* AddChild(TTreeNode* parent, std::string text);
   void Delete(TTreeNode* node);  // with its whole subtree
   int Count() const { return count_; }  // nodes of the whole tree
   // The node at an absolute index of the pre-order, found by walking from the first root.
