@@ -3,6 +3,9 @@
 #include "ui/forms.h"
 
 namespace ui {
+namespace {
+constexpr std::size_t kFirstChildren = 4;
+}  // namespace
 
 void TTreeNode::SetImageIndex(int index) {
   imageIndex_ = index;
@@ -13,6 +16,9 @@ TTreeNodes::~TTreeNodes() = default;
 
 TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, std::string text) {
   auto& siblings = parent ? parent->children_ : roots_;
+  // Room for a few children at the first: most windows have only a few, and growing one slot
+  // at a time cost a rebuild an allocation for every second node.
+  if (siblings.capacity() == 0) siblings.reserve(kFirstChildren);
   siblings.push_back(std::unique_ptr<TTreeNode>(new TTreeNode(*this, parent, std::move(text))));
   TTreeNode* node = siblings.back().get();
   ++count_;
