@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "ui/forms.h"
 
@@ -15,18 +14,25 @@ struct Line {
   std::string_view ending;  // "\r\n", "\n", or empty for a last line without one
 };
 
-std::vector<Line> SplitLines(std::string_view bytes) {
-  std::vector<Line> lines;
-  std::size_t begin = 0;
-  while (begin < bytes.size()) {
-    std::size_t lf = bytes.find('\n', begin);
-    std::size_t next = lf == std::string_view::npos ? bytes.size() : lf + 1;
-    std::size_t end = lf == std::string_view::npos ? bytes.size() : lf;
-    if (end > begin && lf != std::string_view::npos && bytes[end - 1] == '\r') --end;
-    lines.push_back({begin, bytes.substr(begin, end - begin), bytes.substr(end, next - end)});
-    begin = next;
-  }
-  return lines;
+// The file's lines are taken one at a time, never listed all at once: a file of 50 MB of line
+// endings holds 50 million lines, and a list of them would take a gigabyte, which a 32-bit
+// process cannot find in one piece.
+Line LineAt(std::string_view bytes, std::size_t begin) {
+  std::size_t lf = bytes.find('\n', begin);
+  std::size_t next = lf == std::string_view::npos ? bytes.size() : lf + 1;
+  std::size_t end = lf == std::string_view::npos ? bytes.size() : lf;
+  if (end > begin && lf != std::string_view::npos && bytes[end - 1] == '\r') --end;
+  return {begin, bytes.substr(begin, end - begin), bytes.substr(end, next - end)};
+}
+
+// Where the line after it starts; past a line that starts inside the file, always further on.
+std::size_t NextLine(const Line& line) { return line.begin + line.text.size() + line.ending.size(); }
+
+// The last line of a file that is not empty.
+Line LastLine(std::string_view bytes) {
+  // The LF that ends the last line, if it has one, starts no line.
+  const std::size_t lf = bytes.size() < 2 ? std::string_view::npos : bytes.rfind('\n', bytes.size() - 2);
+  return LineAt(bytes, lf == std::string_view::npos ? 0 : lf + 1);
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -71,27 +77,29 @@ Parsed Parse(std::string_view text) {
 
 // Where a key stands in a file, or where it would go.
 struct Place {
-  std::optional<std::size_t> header;  // line of the section's first header
-  std::optional<std::size_t> key;     // line of the section's first key of the name
-  std::size_t lastEntry = 0;          // last line of the section neither blank nor a comment
+  std::optional<Line> header;  // the section's first header
+  std::optional<Line> key;     // the section's first key of the name
+  Line lastEntry{};            // last line of the section neither blank nor a comment
 };
 
-Place Find(const std::vector<Line>& lines, std::string_view section, std::string_view ident) {
+Place Find(std::string_view bytes, std::string_view section, std::string_view ident) {
   Place place;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    Parsed p = Parse(lines[i].text);
+  for (std::size_t begin = 0; begin < bytes.size();) {
+    const Line line = LineAt(bytes, begin);
+    begin = NextLine(line);
+    Parsed p = Parse(line.text);
     if (!place.header) {
       if (p.kind == Kind::section && SameName(p.name, section)) {
-        place.header = i;
-        place.lastEntry = i;
+        place.header = line;
+        place.lastEntry = line;
       }
       continue;
     }
     if (p.kind == Kind::section) break;
     if (p.kind == Kind::blank || p.kind == Kind::comment) continue;
-    place.lastEntry = i;
+    place.lastEntry = line;
     if (p.kind == Kind::key && SameName(p.name, ident)) {
-      place.key = i;
+      place.key = line;
       break;
     }
   }
@@ -102,8 +110,11 @@ EIniFileException WriteError(const std::string& path) {
   return EIniFileException("Unable to write to " + path);
 }
 
-std::string_view FileEnding(const std::vector<Line>& lines) {
-  if (!lines.empty() && !lines.front().ending.empty()) return lines.front().ending;
+std::string_view FileEnding(std::string_view bytes) {
+  if (!bytes.empty()) {
+    const std::string_view first = LineAt(bytes, 0).ending;
+    if (!first.empty()) return first;
+  }
   return "\r\n";
 }
 
@@ -119,10 +130,9 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
                                  const std::string& defaultValue) const {
   std::string bytes;
   if (files_.ReadFile(fileName_, bytes) != os::ReadResult::ok) return defaultValue;
-  const std::vector<Line> lines = SplitLines(bytes);
-  const Place place = Find(lines, section, ident);
+  const Place place = Find(bytes, section, ident);
   if (!place.key) return defaultValue;
-  return std::string(Parse(lines[*place.key].text).value);
+  return std::string(Parse(place.key->text).value);
 }
 
 std::int32_t TIniFile::ReadInteger(const std::string& section, const std::string& ident,
@@ -143,31 +153,31 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
     case os::ReadResult::missing: bytes.clear(); break;
     case os::ReadResult::failed: throw WriteError(fileName_);
   }
-  const std::vector<Line> lines = SplitLines(bytes);
-  const std::string_view ending = FileEnding(lines);
-  const Place place = Find(lines, section, ident);
+  const std::string_view all(bytes);
+  const std::string_view ending = FileEnding(all);
+  const Place place = Find(all, section, ident);
 
   std::string out;
   out.reserve(bytes.size() + section.size() + ident.size() + value.size() + 16);
-  const std::string_view all(bytes);
   if (place.key) {
     // The key keeps its line, its spelling and its ending; only the rest of the line is new.
-    const Line& line = lines[*place.key];
+    const Line& line = *place.key;
     out.append(all.substr(0, line.begin));
     out.append(Parse(line.text).name).append("=").append(value).append(line.ending);
-    out.append(all.substr(line.begin + line.text.size() + line.ending.size()));
+    out.append(all.substr(NextLine(line)));
   } else if (place.header) {
-    const Line& line = lines[place.lastEntry];
-    const std::size_t after = line.begin + line.text.size() + line.ending.size();
+    const Line& line = place.lastEntry;
+    const std::size_t after = NextLine(line);
     out.append(all.substr(0, after));
     if (line.ending.empty()) out.append(ending);
     out.append(ident).append("=").append(value).append(ending);
     out.append(all.substr(after));
   } else {
     out = bytes;
-    if (!lines.empty()) {
-      if (lines.back().ending.empty()) out.append(ending);
-      if (Parse(lines.back().text).kind != Kind::blank) out.append(ending);
+    if (!all.empty()) {
+      const Line last = LastLine(all);
+      if (last.ending.empty()) out.append(ending);
+      if (Parse(last.text).kind != Kind::blank) out.append(ending);
     }
     out.append("[").append(section).append("]").append(ending);
     out.append(ident).append("=").append(value).append(ending);
