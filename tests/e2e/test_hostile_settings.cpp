@@ -40,17 +40,25 @@ bool WriteAll(const std::string& path, const std::string& bytes) {
 
 // ---- The file as the profile format reads it ----
 
-// Its lines, each with the LF that ends it (the last one may have none).
-std::vector<std::string_view> Lines(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  for (std::size_t begin = 0; begin < bytes.size();) {
-    const std::size_t lf = bytes.find('\n', begin);
-    const std::size_t end = lf == std::string_view::npos ? bytes.size() : lf + 1;
-    lines.push_back(bytes.substr(begin, end - begin));
-    begin = end;
+// A file's lines one at a time, each with the LF that ends it (the last may have none), and
+// where each starts. One at a time: a file of 50 MB can hold 50 million lines.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view bytes) : bytes_(bytes) {}
+  bool Next(std::string_view& line, std::size_t& offset) {
+    if (at_ >= bytes_.size()) return false;
+    const std::size_t lf = bytes_.find('\n', at_);
+    const std::size_t end = lf == std::string_view::npos ? bytes_.size() : lf + 1;
+    offset = at_;
+    line = bytes_.substr(at_, end - at_);
+    at_ = end;
+    return true;
   }
-  return lines;
-}
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+};
 
 std::string_view Trim(std::string_view s) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -81,86 +89,107 @@ std::optional<std::string_view> KeyOf(std::string_view line) {
   return Trim(t.substr(0, eq));
 }
 
-// The line of the first section of the placement, if there is one.
-std::optional<std::size_t> PlacementHeader(const std::vector<std::string_view>& lines) {
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (auto name = SectionOf(lines[i]); name && SameName(*name, kSection)) return i;
+// Where the first section of the placement starts, if there is one.
+std::optional<std::size_t> PlacementHeader(std::string_view bytes) {
+  LineReader reader(bytes);
+  std::string_view line;
+  std::size_t offset = 0;
+  while (reader.Next(line, offset))
+    if (auto name = SectionOf(line); name && SameName(*name, kSection)) return offset;
   return std::nullopt;
 }
 
-// In the first section of the placement, the first line of each key that a save writes.
-std::vector<bool> SavedKeyLines(const std::vector<std::string_view>& lines) {
-  std::vector<bool> saved(lines.size(), false);
-  const auto header = PlacementHeader(lines);
+// Where the lines that a save writes start: in the first section of the placement, the first
+// line of each of its keys.
+std::vector<std::size_t> SavedKeyLines(std::string_view bytes) {
+  std::vector<std::size_t> saved;
+  const auto header = PlacementHeader(bytes);
   if (!header) return saved;
   std::vector<bool> seen(std::size(kSavedKeys), false);
-  for (std::size_t i = *header + 1; i < lines.size() && !SectionOf(lines[i]); ++i) {
-    const auto key = KeyOf(lines[i]);
+  LineReader reader(bytes.substr(*header));
+  std::string_view line;
+  std::size_t offset = 0;
+  reader.Next(line, offset);  // the header itself
+  while (reader.Next(line, offset) && !SectionOf(line)) {
+    const auto key = KeyOf(line);
     if (!key) continue;
     for (std::size_t k = 0; k < std::size(kSavedKeys); ++k) {
       if (!seen[k] && SameName(*key, kSavedKeys[k])) {
         seen[k] = true;
-        saved[i] = true;
+        saved.push_back(*header + offset);
       }
     }
   }
   return saved;
 }
 
+bool Contains(const std::vector<std::size_t>& offsets, std::size_t offset) {
+  return std::find(offsets.begin(), offsets.end(), offset) != offsets.end();
+}
+
 // Every line of `before` but the keys that a save writes is in `after`, in order and byte for
 // byte, and `after` holds nothing else but those keys and, when the save had to add the
 // section, its header with the blank line before it. The one change allowed besides: a last
 // line without an ending gets one, as a key or a section goes after it.
-void ExpectUnchangedOutsideTheKeys(const std::string& beforeBytes, const std::string& afterBytes) {
-  const std::vector<std::string_view> before = Lines(beforeBytes);
-  const std::vector<std::string_view> after = Lines(afterBytes);
-  std::vector<bool> skipBefore = SavedKeyLines(before);
-  std::vector<bool> skipAfter = SavedKeyLines(after);
+void ExpectUnchangedOutsideTheKeys(const std::string& before, const std::string& after) {
+  const std::vector<std::size_t> skipBefore = SavedKeyLines(before);
+  std::vector<std::size_t> skipAfter = SavedKeyLines(after);
   if (!PlacementHeader(before)) {
     const auto header = PlacementHeader(after);
     ASSERT_TRUE(header) << "the save wrote no section";
-    skipAfter[*header] = true;
-    if (*header > 0 && *header == before.size() + 1 && Trim(after[*header - 1]).empty())
-      skipAfter[*header - 1] = true;
+    skipAfter.push_back(*header);
+    // The blank line before it, when the save put one there, past the bytes that were.
+    if (*header >= 1) {
+      const std::size_t lf = *header >= 2 ? after.rfind('\n', *header - 2) : std::string::npos;
+      const std::size_t blank = lf == std::string::npos ? 0 : lf + 1;
+      if (blank >= before.size() && Trim(std::string_view(after).substr(blank, *header - blank)).empty())
+        skipAfter.push_back(blank);
+    }
   }
-  std::size_t i = 0, j = 0, compared = 0;
+  LineReader was(before), is(after);
+  std::string_view a, b;
+  std::size_t at = 0, bt = 0, line = 0;
+  auto next = [](LineReader& reader, std::string_view& text, std::size_t& offset,
+                 const std::vector<std::size_t>& skip) {
+    while (reader.Next(text, offset))
+      if (!Contains(skip, offset)) return true;
+    return false;
+  };
   for (;;) {
-    while (i < before.size() && skipBefore[i]) ++i;
-    while (j < after.size() && skipAfter[j]) ++j;
-    if (i == before.size() || j == after.size()) break;
-    const std::string_view was = before[i];
-    const std::string_view is = after[j];
-    const bool endingAdded = i + 1 == before.size() && was.back() != '\n' &&
-                             (is == std::string(was) + "\r\n" || is == std::string(was) + "\n");
-    if (is != was && !endingAdded) {
-      ADD_FAILURE() << "line " << i + 1 << " of the file changed: it was \""
-                    << std::string(was.substr(0, 80)) << "\" (" << was.size()
-                    << " bytes), it is \"" << std::string(is.substr(0, 80)) << "\" ("
-                    << is.size() << " bytes)";
+    const bool more = next(was, a, at, skipBefore);
+    const bool moreNow = next(is, b, bt, skipAfter);
+    ++line;
+    if (!more || !moreNow) {
+      EXPECT_FALSE(more) << "a line is gone: \"" << std::string(a.substr(0, 80)) << "\"";
+      EXPECT_FALSE(moreNow) << "a line was added: \"" << std::string(b.substr(0, 80)) << "\"";
       return;
     }
-    ++i, ++j, ++compared;
+    const bool endingAdded = at + a.size() == before.size() && a.back() != '\n' &&
+                             (b == std::string(a) + "\r\n" || b == std::string(a) + "\n");
+    if (b != a && !endingAdded) {
+      ADD_FAILURE() << "line " << line << " of those kept changed: it was \""
+                    << std::string(a.substr(0, 80)) << "\" (" << a.size() << " bytes), it is \""
+                    << std::string(b.substr(0, 80)) << "\" (" << b.size() << " bytes)";
+      return;
+    }
   }
-  EXPECT_EQ(i, before.size()) << "a line is gone: \"" << std::string(before[std::min(i, before.size() - 1)].substr(0, 80)) << "\"";
-  EXPECT_EQ(j, after.size()) << "a line was added: \"" << std::string(after[std::min(j, after.size() - 1)].substr(0, 80)) << "\"";
 }
 
 // The placement the save wrote, read from the first section as the program reads it.
 void ExpectSavedPlacement(const std::string& bytes, const RECT& placed) {
-  const std::vector<std::string_view> lines = Lines(bytes);
-  const std::vector<bool> saved = SavedKeyLines(lines);
   const std::string expected[] = {"1", "0", std::to_string(placed.top), std::to_string(placed.left),
                                   std::to_string(placed.right - placed.left),
                                   std::to_string(placed.bottom - placed.top)};
-  for (std::size_t k = 0; k < std::size(kSavedKeys); ++k) {
-    std::optional<std::string> value;
-    for (std::size_t i = 0; i < lines.size() && !value; ++i) {
-      if (!saved[i] || !SameName(*KeyOf(lines[i]), kSavedKeys[k])) continue;
-      const std::string_view t = Trim(lines[i]);
-      value = std::string(t.substr(t.find('=') + 1));
-    }
-    EXPECT_EQ(value, expected[k]) << kSavedKeys[k];
+  std::optional<std::string> values[std::size(kSavedKeys)];
+  for (std::size_t offset : SavedKeyLines(bytes)) {
+    const std::size_t lf = bytes.find('\n', offset);
+    const std::string_view t =
+        Trim(std::string_view(bytes).substr(offset, lf == std::string::npos ? std::string::npos : lf - offset));
+    for (std::size_t k = 0; k < std::size(kSavedKeys); ++k)
+      if (SameName(*KeyOf(t), kSavedKeys[k])) values[k] = std::string(t.substr(t.find('=') + 1));
   }
+  for (std::size_t k = 0; k < std::size(kSavedKeys); ++k)
+    EXPECT_EQ(values[k], expected[k]) << kSavedKeys[k];
 }
 
 // ---- The hostile files ----
@@ -207,6 +236,11 @@ std::string Huge() {
                "; and a comment that takes some more\r\n";
   }
   return bytes;
+}
+
+// 50 MB of empty lines, the most lines a file of that size can hold, and the placement last.
+std::string HugeAndEmpty() {
+  return std::string(50u * 1024 * 1024, '\n') + Section("Top=40\r\nLeft=50\r\nWidth=400\r\nHeight=300\r\n");
 }
 
 // Lines of 1 MB: a comment, a value elsewhere, a value and a digit string in the section, and a
@@ -268,6 +302,7 @@ const HostileCase kCases[] = {
     {"Empty", Kind::file, Empty, {.designSize = true}},
     {"Binary", Kind::file, Binary, {.designSize = true}},
     {"FiftyMegabytes", Kind::file, Huge, {50, 40, 400, 300}},
+    {"FiftyMegabytesOfEmptyLines", Kind::file, HugeAndEmpty, {50, 40, 400, 300}},
     {"LinesOfAMegabyte", Kind::file, LongLines, {.left = 70, .top = 60, .height = 250}},
     {"NulBytesInTheSection", Kind::file, NulsInTheSection, {.left = 80, .height = 300}},
     {"ValuesThatOverflow", Kind::file, Overflowing, {.designSize = true}},
