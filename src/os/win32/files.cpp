@@ -62,8 +62,12 @@ ReadResult RealFiles::ReadFile(const std::string& path, std::string& bytes) {
                                                                           : ReadResult::failed;
   }
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 || size.QuadPart > 0x40000000)
-    return ReadResult::failed;  // a settings file of a gigabyte is no settings file
+  // The file is held whole, and twice while a write makes its new text: a 32-bit process cannot
+  // count on room for a file of hundreds of megabytes (one of 700 MB ran out of memory at
+  // start), and a settings file so large is no settings file.
+  constexpr LONGLONG kLargest = 64 * 1024 * 1024;
+  if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 || size.QuadPart > kLargest)
+    return ReadResult::failed;
   std::string data(static_cast<std::size_t>(size.QuadPart), '\0');
   std::size_t done = 0;
   while (done < data.size()) {
