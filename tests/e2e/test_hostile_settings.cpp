@@ -283,7 +283,10 @@ enum class Kind {
   folder,     // a folder where the file should be
   immutable,  // chattr +i: not even root writes it
   locked,     // opened by the test with no sharing
+  oversized,  // the content, then zeros up to 700 MB (a sparse file, quick to make)
 };
+
+constexpr LONGLONG kOversized = 700LL * 1024 * 1024;
 
 struct Placement {
   std::optional<int> left{}, top{}, width{}, height{};
@@ -311,6 +314,7 @@ const HostileCase kCases[] = {
     {"FolderWhereTheFileShouldBe", Kind::folder, Empty, {.designSize = true}},
     {"ImmutableFile", Kind::immutable, Plain, {35, 45, 420, 320}},
     {"FileLockedByAnotherProgram", Kind::locked, Plain, {.designSize = true}},
+    {"SevenHundredMegabytes", Kind::oversized, Plain, {.designSize = true}},
 };
 
 // ---- What the test needs of the system ----
@@ -471,6 +475,15 @@ TEST_P(HostileSettings, FormStartsOnTheScreenAndClosesSavingOrSayingItCannot) {
     immutable.emplace(ini);
     if (!immutable->Active()) GTEST_SKIP() << "chattr +i was refused here: no file to test";
   }
+  if (c.kind == Kind::oversized) {
+    const e2e::UniqueHandle file(CreateFileA(ini.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    size.QuadPart = kOversized;
+    ASSERT_TRUE(file && SetFilePointerEx(file.Get(), size, nullptr, FILE_BEGIN) &&
+                SetEndOfFile(file.Get()))
+        << "cannot make " << ini << " 700 MB long";
+  }
   e2e::UniqueHandle lock;
   if (c.kind == Kind::locked) {
     lock = e2e::UniqueHandle(CreateFileA(ini.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -535,6 +548,16 @@ TEST_P(HostileSettings, FormStartsOnTheScreenAndClosesSavingOrSayingItCannot) {
             (std::vector<std::string>{Folder::NameOf(folder_->Exe()), Folder::NameOf(ini)}));
   if (c.kind == Kind::folder) {
     EXPECT_TRUE(GetFileAttributesA(ini.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    return;
+  }
+  if (c.kind == Kind::oversized) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExA(ini.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ((LONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow, kOversized);
+    std::ifstream in(ini, std::ios::binary);
+    std::string head(before.size(), '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    EXPECT_EQ(head, before) << "a file too large to read was changed";
     return;
   }
   const std::optional<std::string> after = ReadAll(ini);
