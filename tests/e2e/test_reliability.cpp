@@ -438,16 +438,37 @@ class Churn {
   e2e::Process process_;
 };
 
-// "Show" or "Hide fff", whichever is enabled, when the selected node is one of churn's windows:
-// the test never hides its own windows or the system's.
-int ShowOrHideIfChurns(Program& program, HWND window, DWORD churnId) {
-  if (OwnerOf(window) != churnId) return 0;
+std::vector<std::string> Labels(const Program& program) {
+  std::vector<std::string> out;
+  for (int id : ids::Labels) out.push_back(program.Text(id));
+  return out;
+}
+
+// "Show" or "Hide fff", whichever is enabled, on the selected node's window when that is one
+// of churn's or is gone (its handle then names no window at all): never on a window of the
+// test's or of the system's. On a window that is gone, the command changes nothing and the
+// panel says so in its caption alone.
+struct Commands {
+  int pressed = 0;
+  int onWindowsGone = 0;
+};
+
+void ShowOrHide(Program& program, HWND window, DWORD churnId, Commands& commands) {
+  const bool gone = !IsWindow(window);
+  if (!gone && OwnerOf(window) != churnId) return;
   const int button = program.IsEnabled(ids::HideWindowBtn)   ? ids::HideWindowBtn
                      : program.IsEnabled(ids::ShowWindowBtn) ? ids::ShowWindowBtn
                                                              : 0;
-  if (!button) return 0;
+  if (!button) return;
+  std::vector<std::string> expected = Labels(program);
+  const auto caption = std::find(std::begin(ids::Labels), std::end(ids::Labels), ids::CaptionLabel);
+  expected[static_cast<std::size_t>(caption - std::begin(ids::Labels))] = "Caption Not Available";
   ExpectNoBox(program, program.Press(button), "pressing \"Show\" or \"Hide fff\"");
-  return 1;
+  ++commands.pressed;
+  if (gone) {
+    EXPECT_EQ(Labels(program), expected) << "a command on a window that is gone";
+    ++commands.onWindowsGone;
+  }
 }
 
 TEST(ChangingDesktop, UpdateOpenSelectShowAndHideStayExactWhileWindowsComeAndGo) {
@@ -459,7 +480,8 @@ TEST(ChangingDesktop, UpdateOpenSelectShowAndHideStayExactWhileWindowsComeAndGo)
 
   const auto start = Clock::now();
   FormTally tally;
-  int opened = 0, selected = 0, commands = 0, vanished = 0;
+  int opened = 0, selected = 0, vanished = 0;
+  Commands commands;
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     ExpectNoBox(program, program.Press(ids::BitBtn1), "pressing \"Update\"");
@@ -490,7 +512,7 @@ TEST(ChangingDesktop, UpdateOpenSelectShowAndHideStayExactWhileWindowsComeAndGo)
       EXPECT_TRUE(caption.rfind("Caption = ", 0) == 0 || caption == "Caption Not Available")
           << "panel of " << target.text << ": \"" << caption << "\"";
       vanished += caption == "Caption Not Available";
-      commands += ShowOrHideIfChurns(program, HandleOf(target.text), churn.Id());
+      ShowOrHide(program, HandleOf(target.text), churn.Id(), commands);
     }
     CheckNodeTexts(WindowsRoot(program.ReadTree()), tally);
     ASSERT_TRUE(program.Running());
@@ -516,13 +538,15 @@ TEST(ChangingDesktop, UpdateOpenSelectShowAndHideStayExactWhileWindowsComeAndGo)
   const std::string figures = churn.Figures();
   EXPECT_EQ(churn.Quit(), 0u) << "churn itself failed";
   std::printf("[figures] changing desktop: %d rounds in %.1f s: %d nodes opened, %d selected or "
-              "clicked (%d of a window already gone), %d presses of \"Show\"/\"Hide fff\"; %zu "
+              "clicked (%d of a window already gone), %d presses of \"Show\"/\"Hide fff\" (%d on "
+              "a window gone); %zu "
               "node texts checked (%zu of a window gone before it was named), %zu faults; churn: "
               "%s; %zu of its top-level windows listed when it stopped\n",
-              rounds, seconds, opened, selected, vanished, commands, tally.nodes,
+              rounds, seconds, opened, selected, vanished, commands.pressed, commands.onWindowsGone,
+              tally.nodes,
               tally.withoutClass, tally.faults, figures.c_str(), churnNodes);
   EXPECT_EQ(tally.faults, 0u);
-  EXPECT_GT(commands, 0) << "no \"Show\" or \"Hide fff\" was pressed";
+  EXPECT_GT(commands.pressed, 0) << "no \"Show\" or \"Hide fff\" was pressed";
   EXPECT_EQ(program.Close(), 0u);
 }
 
