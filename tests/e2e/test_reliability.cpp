@@ -72,6 +72,19 @@ const TreeNode& WindowsRoot(const Tree& tree) {
   return *root;
 }
 
+const TreeNode& Root(const Tree& tree, const char* text) {
+  const TreeNode* root = tree.Root(text);
+  if (!root) throw DriverError(std::string("the tree has no \"") + text + "\" root");
+  return *root;
+}
+
+// The top-level node of a window.
+const TreeNode& NodeOf(const Tree& tree, HWND window) {
+  const TreeNode* node = WindowsRoot(tree).ChildFor(window);
+  if (!node) throw DriverError("no node for " + e2e::NodeText(window));
+  return *node;
+}
+
 // The handle written at the end of a node text, 0 when there is none.
 HWND HandleOf(const std::string& text) {
   const std::size_t blank = text.rfind(' ');
@@ -326,8 +339,8 @@ TEST(LongUse, AThousandUpdatesLeaveTheProgramAliveExactAndNoLarger) {
   const Tree tree = program.ReadTree();
   ExpectBranchMatches(tree, desktop, "after the last press");
   for (const char* root : {"Modules", "Processes"})
-    EXPECT_FALSE(tree.Root(root)->children.empty()) << root;
-  ExpectNoBox(program, program.Select(WindowsRoot(tree).ChildFor(program.MainWindow())->item),
+    EXPECT_FALSE(Root(tree, root).children.empty()) << root;
+  ExpectNoBox(program, program.Select(NodeOf(tree, program.MainWindow()).item),
               "selecting the program's own node");
   EXPECT_EQ(program.Text(ids::CaptionLabel), "Caption = Kestrova");
 
@@ -692,9 +705,9 @@ TEST(ImpatientUser, InputQueuedDuringARebuildWaitsForItAndACloseEndsTheProgramOn
     const Tree tree = program.ReadTree();
     const TreeNode& root = WindowsRoot(tree);
     return std::vector<POINT>{ItemCentre(program, root.item),
-                              ItemCentre(program, root.ChildFor(main)->item),
+                              ItemCentre(program, NodeOf(tree, main).item),
                               ItemCentre(program, root.children.front().item),
-                              ItemCentre(program, tree.Root("Processes")->item)};
+                              ItemCentre(program, Root(tree, "Processes").item)};
   };
 
   {
@@ -720,7 +733,7 @@ TEST(ImpatientUser, InputQueuedDuringARebuildWaitsForItAndACloseEndsTheProgramOn
     ExpectBranchMatches(tree, desktop, "after the queued input");
     EXPECT_EQ(tree.roots.size(), 3u);
     for (const char* root : {"Modules", "Processes"})
-      EXPECT_FALSE(tree.Root(root)->children.empty()) << root;
+      EXPECT_FALSE(Root(tree, root).children.empty()) << root;
     EXPECT_FALSE(program.FindMessageBox());
   }
 
@@ -754,7 +767,7 @@ TEST(ImpatientUser, UpdateAndASecondCloseQueuedBehindACloseRunInsideItsSave) {
   ExpectNoBox(program, program.Press(ids::BitBtn1), "pressing \"Update\"");
   ExpectNoBox(program, program.Open(WindowsRoot(program.ReadTree()).item), "opening \"Windows\"");
   const Tree tree = program.ReadTree();
-  const POINT own = ItemCentre(program, WindowsRoot(tree).ChildFor(main)->item);
+  const POINT own = ItemCentre(program, NodeOf(tree, main).item);
   RECT placed{};
   GetWindowRect(main, &placed);
   const std::string ini = program.ExePath().substr(0, program.ExePath().rfind('.')) + ".ini";
