@@ -26,10 +26,14 @@ using e2e::Program;
 const std::string kSection = "WindowPos\\KestrovaWindow";
 const char* const kSavedKeys[] = {"Visible", "Max", "Top", "Left", "Width", "Height"};
 
+// In one read: the files here are up to 50 MB.
 std::optional<std::string> ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+  return bytes;
 }
 
 bool WriteAll(const std::string& path, const std::string& bytes) {
@@ -89,13 +93,22 @@ std::optional<std::string_view> KeyOf(std::string_view line) {
   return Trim(t.substr(0, eq));
 }
 
-// Where the first section of the placement starts, if there is one.
+// The line that starts at `offset`, with its LF.
+std::string_view LineAt(std::string_view bytes, std::size_t offset) {
+  const std::size_t lf = bytes.find('\n', offset);
+  return bytes.substr(offset, lf == std::string_view::npos ? std::string_view::npos : lf + 1 - offset);
+}
+
+// Where the first section of the placement starts, if there is one. A header begins with
+// "[": only the lines holding one are looked at, so that 50 million empty lines go by fast.
 std::optional<std::size_t> PlacementHeader(std::string_view bytes) {
-  LineReader reader(bytes);
-  std::string_view line;
-  std::size_t offset = 0;
-  while (reader.Next(line, offset))
-    if (auto name = SectionOf(line); name && SameName(*name, kSection)) return offset;
+  for (std::size_t at = bytes.find('['); at != std::string_view::npos; at = bytes.find('[', at + 1)) {
+    const std::size_t lf = at == 0 ? std::string_view::npos : bytes.rfind('\n', at - 1);
+    const std::size_t start = lf == std::string_view::npos ? 0 : lf + 1;
+    const std::string_view line = LineAt(bytes, start);
+    if (Trim(line).data() != bytes.data() + at) continue;  // not the line's first sign
+    if (auto name = SectionOf(line); name && SameName(*name, kSection)) return start;
+  }
   return std::nullopt;
 }
 
@@ -123,10 +136,6 @@ std::vector<std::size_t> SavedKeyLines(std::string_view bytes) {
   return saved;
 }
 
-bool Contains(const std::vector<std::size_t>& offsets, std::size_t offset) {
-  return std::find(offsets.begin(), offsets.end(), offset) != offsets.end();
-}
-
 // Every line of `before` but the keys that a save writes is in `after`, in order and byte for
 // byte, and `after` holds nothing else but those keys and, when the save had to add the
 // section, its header with the blank line before it. The one change allowed besides: a last
@@ -146,33 +155,34 @@ void ExpectUnchangedOutsideTheKeys(const std::string& before, const std::string&
         skipAfter.push_back(blank);
     }
   }
-  LineReader was(before), is(after);
-  std::string_view a, b;
-  std::size_t at = 0, bt = 0, line = 0;
-  auto next = [](LineReader& reader, std::string_view& text, std::size_t& offset,
-                 const std::vector<std::size_t>& skip) {
-    while (reader.Next(text, offset))
-      if (!Contains(skip, offset)) return true;
-    return false;
+  // What stays of each file without those lines, compared in one piece.
+  auto kept = [](const std::string& bytes, std::vector<std::size_t> skip) {
+    std::sort(skip.begin(), skip.end());
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t from = 0;
+    for (std::size_t line : skip) {
+      out.append(bytes, from, line - from);
+      from = line + LineAt(bytes, line).size();
+    }
+    out.append(bytes, from, std::string::npos);
+    return out;
   };
-  for (;;) {
-    const bool more = next(was, a, at, skipBefore);
-    const bool moreNow = next(is, b, bt, skipAfter);
-    ++line;
-    if (!more || !moreNow) {
-      EXPECT_FALSE(more) << "a line is gone: \"" << std::string(a.substr(0, 80)) << "\"";
-      EXPECT_FALSE(moreNow) << "a line was added: \"" << std::string(b.substr(0, 80)) << "\"";
-      return;
-    }
-    const bool endingAdded = at + a.size() == before.size() && a.back() != '\n' &&
-                             (b == std::string(a) + "\r\n" || b == std::string(a) + "\n");
-    if (b != a && !endingAdded) {
-      ADD_FAILURE() << "line " << line << " of those kept changed: it was \""
-                    << std::string(a.substr(0, 80)) << "\" (" << a.size() << " bytes), it is \""
-                    << std::string(b.substr(0, 80)) << "\" (" << b.size() << " bytes)";
-      return;
-    }
-  }
+  const std::string was = kept(before, skipBefore);
+  const std::string is = kept(after, skipAfter);
+  if (is == was) return;
+  // A last line without an ending gets one when something goes after it.
+  if (!was.empty() && was.back() != '\n' && (is == was + "\r\n" || is == was + "\n")) return;
+  const std::size_t at = static_cast<std::size_t>(
+      std::mismatch(was.begin(), was.begin() + static_cast<std::ptrdiff_t>(std::min(was.size(), is.size())),
+                    is.begin()).first - was.begin());
+  const std::size_t lf = at == 0 ? std::string::npos : was.rfind('\n', at - 1);
+  const std::size_t start = lf == std::string::npos ? 0 : lf + 1;
+  ADD_FAILURE() << "line " << std::count(was.begin(), was.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1
+                << " of those kept changed: it was \"" << LineAt(was, start).substr(0, 80)
+                << "\", it is \"" << (start < is.size() ? LineAt(is, start).substr(0, 80) : "")
+                << "\" (" << was.size()
+                << " bytes kept before, " << is.size() << " after)";
 }
 
 // The placement the save wrote, read from the first section as the program reads it.
