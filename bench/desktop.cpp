@@ -6,7 +6,9 @@
 //
 //   bench_desktop.exe N      build the desktop, then wait
 //   bench_desktop.exe probe  add top-level windows of the same shape until the window system
-//                            refuses one, then wait
+//                            refuses one, saying on its standard output how far it came as it
+//                            goes (Wine's server crashes near 24,600 windows instead of
+//                            refusing one); then end
 //
 // The control window is message-only, so it is no part of the desktop being measured. Its title
 // tells the runner how far the build came: "ready TOPS WINDOWS", or "stopped TOPS WINDOWS ERROR"
@@ -116,6 +118,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   while (tops < count && whole) {
     whole = MakeRegular(tops);
     if (whole) ++tops;
+    // The probe may take the window system down with it: what it had made is said as it goes,
+    // more often near where Wine stops.
+    if (probe && tops % (tops < 4000 ? 250 : 10) == 0) {
+      std::printf("made %d top-level windows, %d windows\n", tops, g_windows);
+      std::fflush(stdout);
+    }
     // Keep answering while building: a reader of the desktop must not be kept waiting.
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
@@ -128,6 +136,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   else
     std::snprintf(status, sizeof status, "stopped %d %d %lu", tops, g_windows,
                   static_cast<unsigned long>(g_error));
+  if (probe) {
+    std::printf("%s\n", status);
+    std::fflush(stdout);
+    DestroyWindow(control);
+    return 0;
+  }
   SetWindowTextA(control, status);
 
   MSG msg;

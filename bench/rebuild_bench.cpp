@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/KestrovaUnit.h"
+#include "allocations.h"
 #include "bench_shape.h"
 #include "os/sim/platform.h"
 #include "ui/headless/backend.h"
@@ -24,6 +25,100 @@
 namespace {
 
 using os::Hwnd;
+
+using bench::Outside;
+
+// The simulated desktop, with its own allocations left uncounted; the system's enumeration
+// callback is counted again while it runs.
+class UncountedDesktop final : public os::WindowManager {
+ public:
+  explicit UncountedDesktop(os::sim::Desktop& d) : d_(d) {}
+  Hwnd GetWindow(Hwnd w, unsigned cmd) override { Outside o; return d_.GetWindow(w, cmd); }
+  bool IsWindow(Hwnd w) override { Outside o; return d_.IsWindow(w); }
+  int GetWindowTextA(Hwnd w, char* b, int n) override { Outside o; return d_.GetWindowTextA(w, b, n); }
+  int GetClassNameA(Hwnd w, char* b, int n) override { Outside o; return d_.GetClassNameA(w, b, n); }
+  bool EnumChildWindows(Hwnd parent, os::EnumProc proc, std::intptr_t value) override {
+    Outside o;
+    Callback callback{proc, value};
+    return d_.EnumChildWindows(parent, Inside, reinterpret_cast<std::intptr_t>(&callback));
+  }
+  Hwnd GetParent(Hwnd w) override { Outside o; return d_.GetParent(w); }
+  bool GetWindowRect(Hwnd w, os::Rect* r) override { Outside o; return d_.GetWindowRect(w, r); }
+  bool IsZoomed(Hwnd w) override { Outside o; return d_.IsZoomed(w); }
+  bool IsWindowVisible(Hwnd w) override { Outside o; return d_.IsWindowVisible(w); }
+  bool IsWindowEnabled(Hwnd w) override { Outside o; return d_.IsWindowEnabled(w); }
+  void ShowWindow(Hwnd w, int cmd) override { Outside o; d_.ShowWindow(w, cmd); }
+
+ private:
+  struct Callback {
+    os::EnumProc proc;
+    std::intptr_t value;
+  };
+  static std::int32_t Inside(Hwnd w, std::intptr_t context) {
+    const auto* c = reinterpret_cast<const Callback*>(context);
+    bench::Inside inside;
+    return c->proc(w, c->value);
+  }
+  os::sim::Desktop& d_;
+};
+
+// The in-memory tree control, with its allocations for its items left uncounted.
+class UncountedTree final : public ui::TreePeer {
+ public:
+  explicit UncountedTree(std::unique_ptr<ui::TreePeer> t) : t_(std::move(t)) {}
+  std::uintptr_t Handle() const override { return t_->Handle(); }
+  void SetText(const std::string& text) override { t_->SetText(text); }
+  void SetEnabled(bool enabled) override { t_->SetEnabled(enabled); }
+  void SetBounds(const ui::Bounds& b) override { t_->SetBounds(b); }
+  ui::TreeItem InsertItem(ui::TreeItem parent, ui::TTreeNode* node, const std::string& text) override {
+    Outside o;
+    return t_->InsertItem(parent, node, text);
+  }
+  void DeleteItem(ui::TreeItem item) override {
+    Outside o;
+    t_->DeleteItem(item);
+  }
+  void SetImageIndex(ui::TreeItem item, int index) override { t_->SetImageIndex(item, index); }
+  void SelectItem(ui::TreeItem item) override { t_->SelectItem(item); }
+  ui::TTreeNode* SelectedNode() override { return t_->SelectedNode(); }
+  void SetRedraw(bool on) override { t_->SetRedraw(on); }
+  void SetImages(std::uintptr_t list) override { t_->SetImages(list); }
+
+ private:
+  std::unique_ptr<ui::TreePeer> t_;
+};
+
+// The headless window system, its trees wrapped.
+class Backend final : public ui::Backend {
+ public:
+  explicit Backend(ui::headless::HeadlessBackend& b) : b_(b) {}
+  int Dpi() override { return b_.Dpi(); }
+  std::unique_ptr<ui::FormPeer> CreateForm(ui::TForm& f) override { return b_.CreateForm(f); }
+  std::unique_ptr<ui::WindowPeer> CreatePanel(ui::TControl& c, ui::WindowPeer& p) override {
+    return b_.CreatePanel(c, p);
+  }
+  std::unique_ptr<ui::WindowPeer> CreateLabel(ui::TControl& c, ui::WindowPeer& p) override {
+    return b_.CreateLabel(c, p);
+  }
+  std::unique_ptr<ui::WindowPeer> CreateButton(ui::TControl& c, ui::WindowPeer& p) override {
+    return b_.CreateButton(c, p);
+  }
+  std::unique_ptr<ui::TreePeer> CreateTree(ui::TTreeView& t, ui::WindowPeer& p) override {
+    return std::make_unique<UncountedTree>(b_.CreateTree(t, p));
+  }
+  std::uintptr_t CreateImageList(const std::vector<int>& ids) override { return b_.CreateImageList(ids); }
+  void DestroyImageList(std::uintptr_t list) override { b_.DestroyImageList(list); }
+  void SetTabOrder(const std::vector<ui::WindowPeer*>& controls) override { b_.SetTabOrder(controls); }
+  void SetCursor(int cursor) override { Outside o; b_.SetCursor(cursor); }
+  void ShowMessage(const std::string& text) override { b_.ShowMessage(text); }
+  bool ProcessMessages() override { return b_.ProcessMessages(); }
+  void RunMessageLoop() override { b_.RunMessageLoop(); }
+  void Terminate() override { b_.Terminate(); }
+  void PostClose(ui::TForm& form) override { b_.PostClose(form); }
+
+ private:
+  ui::headless::HeadlessBackend& b_;
+};
 
 void BuildDesktop(os::sim::Desktop& desktop, int n, std::vector<Hwnd>& wide) {
   for (int i = 0; i < n; ++i) {
@@ -54,13 +149,17 @@ void BuildDesktop(os::sim::Desktop& desktop, int n, std::vector<Hwnd>& wide) {
 struct Program {
   os::sim::SimPlatform sim;
   ui::headless::HeadlessBackend ui{&sim.desktop};
+  UncountedDesktop desktop{sim.desktop};
+  Backend backend{ui};
   std::unique_ptr<ui::TApplication> app;
   KestrovaUnit::TKestrovaWindow* form = nullptr;
   std::vector<Hwnd> wide;
 
   explicit Program(int n) {
     BuildDesktop(sim.desktop, n, wide);
-    app = std::make_unique<ui::TApplication>(ui, sim.platform());
+    os::Platform platform = sim.platform();
+    platform.windows = &desktop;
+    app = std::make_unique<ui::TApplication>(backend, platform);
     app->CreateForm(KestrovaUnit::KestrovaWindow);
     form = KestrovaUnit::KestrovaWindow;
   }
@@ -86,9 +185,12 @@ struct Program {
 void BM_Update(benchmark::State& state) {
   Program program(static_cast<int>(state.range(0)));
   program.Update();
+  const long long before = bench::Allocations();
   for (auto _ : state) program.Update();
   const double nodes = program.Nodes();
   state.counters["nodes"] = nodes;
+  state.counters["allocs_per_node"] =
+      static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations()) / nodes;
   state.counters["per_node"] =
       benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

@@ -4,7 +4,7 @@
 //
 //   bench_runner.exe --kestrova=EXE --floor=EXE --minimal=EXE --desktop=EXE
 //                    [--sizes=250,1000,4000] [--presses=5] [--opens=5] [--starts=7]
-//                    [--stripped=BYTES] [--probe]
+//                    [--stripped=BYTES]
 //
 // A time runs from the input (the button's BM_CLICK, the tree's "+" key) to the program being
 // idle again: the input is sent, so its reply comes only when the handler has returned, also
@@ -304,6 +304,46 @@ class Desktop {
   std::string status_;
 };
 
+// What the window manager charges for each call the rebuild makes, measured from here over the
+// whole desktop (the calls cost the same from any process but the windows' own).
+struct CallCosts {
+  double next = 0, isWindow = 0, text = 0, className = 0, enumPerTop = 0, parent = 0;  // us
+};
+
+BOOL CALLBACK Gather(HWND window, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
+CallCosts MeasureCalls() {
+  auto perCall = [](Clock::time_point t0, std::size_t calls) {
+    return calls ? Millis(Clock::now() - t0) * 1000 / static_cast<double>(calls) : 0;
+  };
+  CallCosts c;
+  std::vector<HWND> tops, all;
+  auto t0 = Clock::now();
+  for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    tops.push_back(w);
+  c.next = perCall(t0, tops.size());
+  t0 = Clock::now();
+  for (HWND w : tops) IsWindow(w);
+  c.isWindow = perCall(t0, tops.size());
+  char buffer[256];
+  t0 = Clock::now();
+  for (HWND w : tops) GetWindowTextA(w, buffer, 256);
+  c.text = perCall(t0, tops.size());
+  t0 = Clock::now();
+  for (HWND w : tops) GetClassNameA(w, buffer, 79);
+  c.className = perCall(t0, tops.size());
+  t0 = Clock::now();
+  for (HWND w : tops) EnumChildWindows(w, Gather, reinterpret_cast<LPARAM>(&all));
+  c.enumPerTop = perCall(t0, tops.size());
+  t0 = Clock::now();
+  for (HWND w : all) GetParent(w);
+  c.parent = perCall(t0, all.size());
+  return c;
+}
+
 // The single times, rounded to whole milliseconds, for the log.
 std::string Join(const std::vector<double>& values) {
   std::string out;
@@ -322,15 +362,15 @@ struct Row {
   double floorMs = 0, updateMs = 0;
   double floorOpenMs = 0, openMs = 0;
   double floorDelete = 0, floorCalls = 0, floorInsert = 0;  // the floor's parts, medians
+  CallCosts calls;
   Memory kEmpty, kFull, fEmpty, fFull;
 };
 
 struct Options {
   std::string kestrova, floor, minimal, desktop;
   std::vector<int> sizes{250, 1000, 4000};
-  int presses = 5, opens = 5, starts = 7;
+  int presses = 7, opens = 5, starts = 7;
   long long stripped = -1;
-  bool probe = false;
 };
 
 Row MeasureSize(const Options& o, int n) {
@@ -342,6 +382,7 @@ Row MeasureSize(const Options& o, int n) {
 
   // Both programs run side by side and are pressed in turn, so that the machine's noise falls
   // on both alike; each sees the other's few windows.
+  row.calls = MeasureCalls();
   Subject kestrova(o.kestrova, "TKestrovaWindow");
   Subject floor(o.floor, "TKestrovaBenchFloor");
   kestrova.Start();
@@ -417,7 +458,6 @@ Options Parse(int argc, char** argv) {
     else if (name == "--opens") o.opens = std::max(1, std::atoi(v));
     else if (name == "--starts") o.starts = std::max(1, std::atoi(v));
     else if (name == "--stripped") o.stripped = std::atoll(v);
-    else if (name == "--probe") o.probe = true;
     else throw DriverError("unknown argument " + a);
   }
   if (o.kestrova.empty() || o.floor.empty() || o.minimal.empty() || o.desktop.empty())
@@ -461,6 +501,14 @@ void Report(const Options& o, const std::vector<Row>& rows, double minimalStart,
                 r.floorNodes ? r.floorCalls * 1000 / r.floorNodes : 0,
                 r.floorNodes ? r.floorInsert * 1000 / r.floorNodes : 0);
   }
+
+  std::printf("\nThe window manager's price per call (us), over the whole desktop\n");
+  std::printf("%6s %11s %9s %14s %13s %13s %10s\n", "N", "GetWindow", "IsWindow", "GetWindowText",
+              "GetClassName", "EnumChild/top", "GetParent");
+  for (const Row& r : rows)
+    std::printf("%6d %11.1f %9.1f %14.1f %13.1f %13.1f %10.1f\n", r.made, r.calls.next,
+                r.calls.isWindow, r.calls.text, r.calls.className, r.calls.enumPerTop,
+                r.calls.parent);
 
   std::printf("\nOpening a wide window node (%d children, each with %d; median of %d)\n",
               bench::kWideChildren, bench::kWideGrandchildren, o.opens);
@@ -521,12 +569,6 @@ int main(int argc, char** argv) {
     std::vector<Row> rows;
     for (int n : o.sizes) rows.push_back(MeasureSize(o, n));
     Report(o, rows, Median(minimal), Median(kestrova), all);
-
-    if (o.probe) {
-      Desktop probe(o.desktop, "probe");
-      std::printf("\nWindow-system limit: %s (top-level windows made, windows made, error)\n",
-                  probe.Status().c_str());
-    }
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_runner: %s\n", e.what());

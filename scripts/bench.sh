@@ -2,9 +2,17 @@
 # Runs the whole benchmark: builds what it needs, runs the native micro-benchmark of the rebuild
 # on the simulated desktop, then measures the real kestrova.exe under Wine on a virtual display
 # of its own against the floor programs, and prints the tables. Not a test: it asserts nothing.
-#   scripts/bench.sh [runner options, e.g. --sizes=250,1000 --presses=3 --probe]
+#   scripts/bench.sh [--probe] [runner options: --sizes=250,1000,4000 --presses=7 --opens=5
+#                    --starts=7]
+# --probe then looks for the most windows the window system takes, with a Wine of its own: under
+# Wine 8 its server crashes there, taking every program of that Wine with it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+probe=false
+runner_args=()
+for a in "$@"; do
+  if [ "$a" = --probe ]; then probe=true; else runner_args+=("$a"); fi
+done
 jobs=$(nproc)
 native=build/bench-native
 win32=build/bench-win32
@@ -32,4 +40,19 @@ wine_prefix
 wine "$win32/bench/bench_runner.exe" \
   --kestrova="$PWD/$win32/kestrova.exe" --floor="$PWD/$win32/bench/bench_floor.exe" \
   --minimal="$PWD/$win32/bench/bench_minimal.exe" --desktop="$PWD/$win32/bench/bench_desktop.exe" \
-  --stripped="$size" "$@"
+  --stripped="$size" ${runner_args[@]+"${runner_args[@]}"}
+wineserver -w
+
+if $probe; then
+  echo "== the window system's limit"
+  log=$(mktemp)
+  timeout 900 wine "$win32/bench/bench_desktop.exe" probe >"$log" 2>&1 || true
+  tail -n 2 "$log"
+  rm -f "$log"
+  # A crashed server leaves the prefix's other programs behind; they are ours, by their prefix.
+  for pid in $(pgrep -f 'winedevice|explorer|services|plugplay|rpcss|svchost' || true); do
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+      kill "$pid" 2>/dev/null || true
+    fi
+  done
+fi
