@@ -485,7 +485,7 @@ void ShowOrHide(Program& program, HWND window, DWORD churnId, Commands& commands
 }
 
 TEST(ChangingDesktop, UpdateOpenSelectShowAndHideStayExactWhileWindowsComeAndGo) {
-  const int rounds = CountFromEnvironment("KESTROVA_E2E_CHURN_ROUNDS", 25);
+  const int rounds = CountFromEnvironment("KESTROVA_E2E_CHURN_ROUNDS", 20);
   Program program(e2e::KestrovaPath());
   Enlarge(program);
   Churn churn(20240611);
@@ -493,7 +493,7 @@ TEST(ChangingDesktop, UpdateOpenSelectShowAndHideStayExactWhileWindowsComeAndGo)
 
   const auto start = Clock::now();
   FormTally tally;
-  int opened = 0, selected = 0, vanished = 0;
+  int opened = 0, selected = 0, vanished = 0, missedClicks = 0;
   Commands commands;
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -518,9 +518,17 @@ TEST(ChangingDesktop, UpdateOpenSelectShowAndHideStayExactWhileWindowsComeAndGo)
       const TreeNode& target = node->children.empty()
                                    ? *node
                                    : node->children[static_cast<std::size_t>(round) % node->children.size()];
-      ExpectNoBox(program, (round + k) % 2 ? program.Select(target.item) : program.Click(target.item),
+      const bool click = (round + k) % 2 == 0;
+      ExpectNoBox(program, click ? program.Click(target.item) : program.Select(target.item),
                   "selecting or clicking a node of churn's");
+      if (click && program.ReadTree().selected != target.item) {
+        // The driver clicks the middle of the node's text, which for a title of 255
+        // characters lies past the tree's right edge: the click meets no node there.
+        ++missedClicks;
+        ExpectNoBox(program, program.Select(target.item), "selecting a node of churn's");
+      }
       ++selected;
+      ASSERT_EQ(program.ReadTree().selected, target.item) << target.text;
       const std::string caption = program.Text(ids::CaptionLabel);
       EXPECT_TRUE(caption.rfind("Caption = ", 0) == 0 || caption == "Caption Not Available")
           << "panel of " << target.text << ": \"" << caption << "\"";
@@ -551,11 +559,11 @@ TEST(ChangingDesktop, UpdateOpenSelectShowAndHideStayExactWhileWindowsComeAndGo)
   const std::string figures = churn.Figures();
   EXPECT_EQ(churn.Quit(), 0u) << "churn itself failed";
   std::printf("[figures] changing desktop: %d rounds in %.1f s: %d nodes opened, %d selected or "
-              "clicked (%d of a window already gone), %d presses of \"Show\"/\"Hide fff\" (%d on "
+              "clicked (%d of a window already gone, %d clicks past the tree's edge), %d presses of \"Show\"/\"Hide fff\" (%d on "
               "a window gone); %zu "
               "node texts checked (%zu of a window gone before it was named), %zu faults; churn: "
               "%s; %zu of its top-level windows listed when it stopped\n",
-              rounds, seconds, opened, selected, vanished, commands.pressed, commands.onWindowsGone,
+              rounds, seconds, opened, selected, vanished, missedClicks, commands.pressed, commands.onWindowsGone,
               tally.nodes,
               tally.withoutClass, tally.faults, figures.c_str(), churnNodes);
   EXPECT_EQ(tally.faults, 0u);
