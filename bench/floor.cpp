@@ -197,6 +197,8 @@ void Rebuild() {
   for (const Planned& p : g_plan)
     parents[p.depth] = Insert(p.depth ? parents[p.depth - 1] : nullptr, p.text.c_str(), p.image,
                               p.window);
+  // Given back, so that the floor's memory after a rebuild is the control's alone.
+  std::vector<Planned>().swap(g_plan);
   SendMessageA(g_tree, WM_SETREDRAW, TRUE, 0);
   RedrawWindow(g_tree, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
   const double t3 = Now();

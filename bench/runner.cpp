@@ -191,8 +191,14 @@ std::vector<HTREEITEM> Subject::WindowNodes(const std::vector<HWND>& windows) {
     TVITEMA item;
     char text[512];
   };
-  void* remote = VirtualAllocEx(Process(), nullptr, sizeof(Slot), MEM_COMMIT | MEM_RESERVE,
-                                PAGE_READWRITE);
+  // A slot in the program's memory for the control to answer into, freed on every way out.
+  struct Remote {
+    HANDLE process;
+    void* address;
+    ~Remote() { VirtualFreeEx(process, address, 0, MEM_RELEASE); }
+  } slotMemory{Process(), VirtualAllocEx(Process(), nullptr, sizeof(Slot),
+                                         MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)};
+  void* remote = slotMemory.address;
   if (!remote) throw DriverError("VirtualAllocEx failed");
   auto text = [&](HTREEITEM item) {
     Slot slot{};
@@ -228,7 +234,6 @@ std::vector<HTREEITEM> Subject::WindowNodes(const std::vector<HWND>& windows) {
       }
     }
   }
-  VirtualFreeEx(Process(), remote, 0, MEM_RELEASE);
   return found;
 }
 

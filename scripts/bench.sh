@@ -19,8 +19,10 @@ win32=build/bench-win32
 
 cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$native" -j "$jobs" --target bench_rebuild >/dev/null
-cmake -S . -B "$win32" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+# The toolchain is given only to a new build folder: CMake warns about it on an existing one.
+toolchain=()
+[ -f "$win32/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
+cmake -S . -B "$win32" -DCMAKE_BUILD_TYPE=Release "${toolchain[@]}" >/dev/null
 cmake --build "$win32" -j "$jobs" --target bench_runner >/dev/null
 
 echo "== native: the rebuild on the simulated desktop"
