@@ -53,7 +53,7 @@ if $probe; then
   rm -f "$log"
   # A crashed server leaves the prefix's other programs behind; they are ours, by their prefix.
   for pid in $(pgrep -f 'winedevice|explorer|services|plugplay|rpcss|svchost' || true); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+    if grep -qzx "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null; then
       kill "$pid" 2>/dev/null || true
     fi
   done
