@@ -17,6 +17,7 @@ Hwnd Desktop::Create(Hwnd parent, const WindowSpec& spec) {
   w.spec.handle = handle;
   windows_[handle] = w;
   Level(parent).push_back(handle);
+  positionsValid_ = false;
   return handle;
 }
 
@@ -34,6 +35,7 @@ void Desktop::Destroy(Hwnd window) {
   auto& level = Level(w->parent);
   level.erase(std::remove(level.begin(), level.end(), window), level.end());
   windows_.erase(window);
+  positionsValid_ = false;
 }
 
 void Desktop::SetTitle(Hwnd window, const std::string& title) {
@@ -55,6 +57,7 @@ void Desktop::BringToTop(Hwnd window) {
   auto& level = Level(w->parent);
   level.erase(std::remove(level.begin(), level.end(), window), level.end());
   level.insert(level.begin(), window);
+  positionsValid_ = false;
 }
 
 std::vector<Hwnd> Desktop::TopLevel() const { return topLevel_; }
@@ -110,8 +113,16 @@ Hwnd Desktop::GetWindow(Hwnd window, unsigned cmd) {
   const auto& level = Level(w->parent);
   if (cmd == kHwndFirst) return level.empty() ? 0 : level.front();
   if (cmd == kHwndNext) {
-    auto it = std::find(level.begin(), level.end(), window);
-    return (it == level.end() || ++it == level.end()) ? 0 : *it;
+    if (!positionsValid_) {
+      auto number = [this](const std::vector<Hwnd>& list) {
+        for (std::size_t i = 0; i < list.size(); ++i) windows_[list[i]].position = i;
+      };
+      number(topLevel_);
+      for (auto& entry : windows_) number(entry.second.children);
+      positionsValid_ = true;
+    }
+    const std::size_t next = w->position + 1;
+    return next < level.size() ? level[next] : 0;
   }
   return 0;
 }

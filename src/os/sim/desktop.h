@@ -59,6 +59,7 @@ class Desktop final : public WindowManager {
     Hwnd parent = 0;
     WindowSpec spec;
     std::vector<Hwnd> children;  // top of Z order first
+    std::size_t position = 0;    // in its parent's list, while positionsValid_
   };
   void Enter(const char* call, Hwnd window);
   Window* Find(Hwnd window);
@@ -68,6 +69,9 @@ class Desktop final : public WindowManager {
   static int CopyText(const std::string& text, char* buffer, int size);
 
   std::map<Hwnd, Window> windows_;
+  // Positions are refreshed once after a change, so that a walk of N windows with GetWindow
+  // costs N steps, not N squared: the benchmarks measure the program's cost per node on this.
+  bool positionsValid_ = false;
   std::vector<Hwnd> topLevel_;
   Hwnd next_ = 0x10010;
 };
