@@ -122,7 +122,7 @@ class Backend final : public ui::Backend {
 
 void BuildDesktop(os::sim::Desktop& desktop, int n, std::vector<Hwnd>& wide) {
   for (int i = 0; i < n; ++i) {
-    os::sim::WindowSpec top;
+    os::sim::WindowParams top;
     top.title = (i / 2) % 2 == 0 ? "Bench window " + std::to_string(i) : "";
     top.className = "KestrovaBenchTop";
     top.visible = i % 2 == 0;

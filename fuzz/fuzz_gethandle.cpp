@@ -49,11 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckRoundTrip(app.Form(), input.handle);  // no window, or one of the form's own
     return 0;
   }
-  os::sim::WindowSpec spec;
-  spec.title = input.title;
-  spec.className = input.className;
-  spec.handle = input.handle;
-  desktop.Create(0, spec);
+  os::sim::WindowParams params;
+  params.title = input.title;
+  params.className = input.className;
+  params.handle = input.handle;
+  desktop.Create(0, params);
   CheckRoundTrip(app.Form(), input.handle);
   desktop.Destroy(input.handle);
   CheckRoundTrip(app.Form(), input.handle);

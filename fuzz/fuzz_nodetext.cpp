@@ -30,11 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The handle of a window of the form itself is left alone; 0 names no window.
   if (input.handle == 0 || desktop.IsWindow(input.handle)) return 0;
 
-  os::sim::WindowSpec spec;
-  spec.title = input.title;
-  spec.className = input.className;
-  spec.handle = input.handle;
-  desktop.Create(0, spec);
+  os::sim::WindowParams params;
+  params.title = input.title;
+  params.className = input.className;
+  params.handle = input.handle;
+  desktop.Create(0, params);
 
   std::string title = input.title, className = input.className;
   desktop.beforeCall = [&](const char* call, os::Hwnd window) {

@@ -5,7 +5,7 @@
 
 namespace KestrovaUnit {
 
-using ui::ControlSpec;
+using ui::ControlLayout;
 using ui::TAlign;
 
 TKestrovaWindow* KestrovaWindow = nullptr;
@@ -19,7 +19,7 @@ constexpr ui::TFont kCaptionFont{.color = ui::TColor::clCaptionText};
 constexpr ui::TFont kTreeFont{.bold = true};
 
 // The layout at 96 DPI; labels start with the design caption that FormCreate clears.
-ControlSpec Label(const char* name, int left, int top, int id, ui::TFont font = {}) {
+ControlLayout Label(const char* name, int left, int top, int id, ui::TFont font = {}) {
   return {.name = name, .left = left, .top = top, .width = 30, .height = 13,
           .caption = "----------", .id = id, .font = font};
 }

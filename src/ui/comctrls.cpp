@@ -99,8 +99,8 @@ void TTreeNodes::EndUpdate() {
   if (updates_ > 0 && --updates_ == 0) view_.Tree().SetRedraw(true);
 }
 
-TTreeView::TTreeView(TComponent* owner, TWinControl* parent, const ControlSpec& spec)
-    : TControl(owner, parent, spec) {
+TTreeView::TTreeView(TComponent* owner, TWinControl* parent, const ControlLayout& layout)
+    : TControl(owner, parent, layout) {
   auto peer = Application->Ui().CreateTree(*this, *parent->Peer());
   tree_ = peer.get();
   Attach(std::move(peer));

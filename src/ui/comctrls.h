@@ -75,7 +75,7 @@ class TTreeNodes {
 
 class TTreeView : public TControl {
  public:
-  TTreeView(TComponent* owner, TWinControl* parent, const ControlSpec& spec);
+  TTreeView(TComponent* owner, TWinControl* parent, const ControlLayout& layout);
   ~TTreeView() override;
 
   TTreeNodes& Items() { return *items_; }

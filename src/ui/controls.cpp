@@ -25,9 +25,9 @@ int ScaleToScreen(int value96) {
   return static_cast<int>((static_cast<long long>(value96) * dpi + (value96 >= 0 ? 48 : -48)) / 96);
 }
 
-TControl::TControl(TComponent* owner, TWinControl* parent, const ControlSpec& spec)
-    : TComponent(owner, spec.name), spec_(spec), parent_(parent), caption_(spec.caption),
-      enabled_(spec.enabled) {
+TControl::TControl(TComponent* owner, TWinControl* parent, const ControlLayout& layout)
+    : TComponent(owner, layout.name), layout_(layout), parent_(parent), caption_(layout.caption),
+      enabled_(layout.enabled) {
   if (parent_) parent_->AddChild(this);
 }
 
@@ -37,9 +37,9 @@ TControl::~TControl() {
 
 void TControl::Attach(std::unique_ptr<WindowPeer> peer) {
   peer_ = std::move(peer);
-  if (spec_.align == TAlign::alNone && parent_) {
-    SetPixelBounds({ScaleToScreen(spec_.left), ScaleToScreen(spec_.top),
-                    ScaleToScreen(spec_.width), ScaleToScreen(spec_.height)});
+  if (layout_.align == TAlign::alNone && parent_) {
+    SetPixelBounds({ScaleToScreen(layout_.left), ScaleToScreen(layout_.top),
+                    ScaleToScreen(layout_.width), ScaleToScreen(layout_.height)});
   }
 }
 
@@ -69,14 +69,14 @@ Bounds TWinControl::ClientPixels() const {
 void TWinControl::Realign() {
   Bounds free = ClientPixels();
   for (TControl* child : children_) {
-    if (child->Spec().align != TAlign::alTop) continue;
-    const int height = ScaleToScreen(child->Spec().height);
+    if (child->Layout().align != TAlign::alTop) continue;
+    const int height = ScaleToScreen(child->Layout().height);
     child->SetPixelBounds({free.left, free.top, free.width, height});
     free.top += height;
     free.height = std::max(0, free.height - height);
   }
   for (TControl* child : children_) {
-    if (child->Spec().align == TAlign::alClient) child->SetPixelBounds(free);
+    if (child->Layout().align == TAlign::alClient) child->SetPixelBounds(free);
   }
   for (TControl* child : children_) {
     if (auto* container = dynamic_cast<TWinControl*>(child)) container->Realign();
@@ -86,10 +86,10 @@ void TWinControl::Realign() {
 void TWinControl::ApplyTabOrder() {
   std::vector<TControl*> stops;
   for (TControl* child : children_) {
-    if (child->Spec().tabOrder >= 0) stops.push_back(child);
+    if (child->Layout().tabOrder >= 0) stops.push_back(child);
   }
   std::stable_sort(stops.begin(), stops.end(), [](TControl* a, TControl* b) {
-    return a->Spec().tabOrder < b->Spec().tabOrder;
+    return a->Layout().tabOrder < b->Layout().tabOrder;
   });
   std::vector<WindowPeer*> peers;
   for (TControl* c : stops) peers.push_back(c->Peer());
@@ -99,18 +99,18 @@ void TWinControl::ApplyTabOrder() {
   }
 }
 
-TPanel::TPanel(TComponent* owner, TWinControl* parent, const ControlSpec& spec)
-    : TWinControl(owner, parent, spec) {
+TPanel::TPanel(TComponent* owner, TWinControl* parent, const ControlLayout& layout)
+    : TWinControl(owner, parent, layout) {
   Attach(Application->Ui().CreatePanel(*this, *parent->Peer()));
 }
 
-TLabel::TLabel(TComponent* owner, TWinControl* parent, const ControlSpec& spec)
-    : TControl(owner, parent, spec) {
+TLabel::TLabel(TComponent* owner, TWinControl* parent, const ControlLayout& layout)
+    : TControl(owner, parent, layout) {
   Attach(Application->Ui().CreateLabel(*this, *parent->Peer()));
 }
 
-TBitBtn::TBitBtn(TComponent* owner, TWinControl* parent, const ControlSpec& spec)
-    : TControl(owner, parent, spec) {
+TBitBtn::TBitBtn(TComponent* owner, TWinControl* parent, const ControlLayout& layout)
+    : TControl(owner, parent, layout) {
   Attach(Application->Ui().CreateButton(*this, *parent->Peer()));
 }
 

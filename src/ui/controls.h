@@ -48,7 +48,7 @@ struct TFont {
 };
 
 // The layout of one control, in pixels at 96 DPI.
-struct ControlSpec {
+struct ControlLayout {
   const char* name = "";
   int left = 0, top = 0, width = 0, height = 0;
   TAlign align = TAlign::alNone;
@@ -63,10 +63,10 @@ class TWinControl;
 
 class TControl : public TComponent {
  public:
-  TControl(TComponent* owner, TWinControl* parent, const ControlSpec& spec);
+  TControl(TComponent* owner, TWinControl* parent, const ControlLayout& layout);
   ~TControl() override;
 
-  const ControlSpec& Spec() const { return spec_; }
+  const ControlLayout& Layout() const { return layout_; }
   TWinControl* Parent() const { return parent_; }
   WindowPeer* Peer() const { return peer_.get(); }
   const std::string& Caption() const { return caption_; }
@@ -81,7 +81,7 @@ class TControl : public TComponent {
   void Attach(std::unique_ptr<WindowPeer> peer);
 
  private:
-  ControlSpec spec_;
+  ControlLayout layout_;
   TWinControl* parent_;
   std::string caption_;
   bool enabled_;
@@ -106,17 +106,17 @@ class TWinControl : public TControl {
 
 class TPanel : public TWinControl {
  public:
-  TPanel(TComponent* owner, TWinControl* parent, const ControlSpec& spec);
+  TPanel(TComponent* owner, TWinControl* parent, const ControlLayout& layout);
 };
 
 class TLabel : public TControl {
  public:
-  TLabel(TComponent* owner, TWinControl* parent, const ControlSpec& spec);
+  TLabel(TComponent* owner, TWinControl* parent, const ControlLayout& layout);
 };
 
 class TBitBtn : public TControl {
  public:
-  TBitBtn(TComponent* owner, TWinControl* parent, const ControlSpec& spec);
+  TBitBtn(TComponent* owner, TWinControl* parent, const ControlLayout& layout);
   TNotifyEvent OnClick;
   void Click();  // what a press of the button does
 };

@@ -6,13 +6,13 @@ namespace ui {
 
 TApplication* Application = nullptr;
 
-TForm::TForm(const FormSpec& spec)
-    : TWinControl(nullptr, nullptr, ControlSpec{.name = spec.name, .caption = spec.caption,
-                                                .font = spec.font}) {
+TForm::TForm(const FormLayout& layout)
+    : TWinControl(nullptr, nullptr, ControlLayout{.name = layout.name, .caption = layout.caption,
+                                                .font = layout.font}) {
   auto peer = Application->Ui().CreateForm(*this);
   form_ = peer.get();
   Attach(std::move(peer));
-  form_->SetClientSize(ScaleToScreen(spec.clientWidth), ScaleToScreen(spec.clientHeight));
+  form_->SetClientSize(ScaleToScreen(layout.clientWidth), ScaleToScreen(layout.clientHeight));
 }
 
 TForm::~TForm() = default;

@@ -11,7 +11,7 @@ namespace ui {
 
 enum class TCloseAction { caNone = 0, caHide = 1, caFree = 2, caMinimize = 3 };
 
-struct FormSpec {
+struct FormLayout {
   const char* name = "";
   const char* caption = "";
   int clientWidth = 0, clientHeight = 0;  // at 96 DPI
@@ -20,7 +20,7 @@ struct FormSpec {
 
 class TForm : public TWinControl {
  public:
-  TForm(const FormSpec& spec);
+  TForm(const FormLayout& layout);
   ~TForm() override;
 
   FormPeer& Window() const { return *form_; }

@@ -816,26 +816,26 @@ void WindowThread::Run(const std::function<void()>& work) {
   if (job.error) std::rethrow_exception(job.error);
 }
 
-HWND WindowThread::Create(const WindowSpec& spec) {
+HWND WindowThread::Create(const WindowParams& params) {
   HWND created = nullptr;
   Run([&] {
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    if (std::find(classes_.begin(), classes_.end(), spec.className) == classes_.end()) {
+    if (std::find(classes_.begin(), classes_.end(), params.className) == classes_.end()) {
       WNDCLASSA cls = {};
       cls.lpfnWndProc = DefWindowProcA;
       cls.hInstance = instance;
       cls.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
       cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-      cls.lpszClassName = spec.className.c_str();
-      if (!RegisterClassA(&cls)) throw DriverError(LastError("RegisterClassA " + spec.className));
-      classes_.push_back(spec.className);
+      cls.lpszClassName = params.className.c_str();
+      if (!RegisterClassA(&cls)) throw DriverError(LastError("RegisterClassA " + params.className));
+      classes_.push_back(params.className);
     }
     HMENU menuOrId =
-        (spec.style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)) : nullptr;
+        (params.style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(params.id)) : nullptr;
     created =
-        CreateWindowExA(0, spec.className.c_str(), spec.title.c_str(), spec.style, spec.x, spec.y,
-                        spec.width, spec.height, spec.parent, menuOrId, instance, nullptr);
-    if (!created) throw DriverError(LastError("CreateWindowExA " + spec.title));
+        CreateWindowExA(0, params.className.c_str(), params.title.c_str(), params.style, params.x, params.y,
+                        params.width, params.height, params.parent, menuOrId, instance, nullptr);
+    if (!created) throw DriverError(LastError("CreateWindowExA " + params.title));
     windows_.push_back(created);
   });
   return created;

@@ -303,7 +303,7 @@ class Program {
 
 // What a test window looks like. Rectangles are outer ones, in screen coordinates for a
 // top-level window and in the parent's client coordinates for a child.
-struct WindowSpec {
+struct WindowParams {
   std::string className = "KestrovaE2EWindow";
   std::string title;
   DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
@@ -327,7 +327,7 @@ class WindowThread {
   // here.
   void Run(const std::function<void()>& work);
   // Creates a window on the thread (registering its class on first use).
-  HWND Create(const WindowSpec& spec);
+  HWND Create(const WindowParams& params);
 
  private:
   static DWORD WINAPI Main(void* self);

@@ -21,9 +21,9 @@ class Details : public AppTest {
 
   // A window with two children, the first with three of its own: five descendants.
   void SetUp() override {
-    os::sim::WindowSpec spec{.title = "Target", .className = "TargetClass",
+    os::sim::WindowParams params{.title = "Target", .className = "TargetClass",
                              .rect = {-8, -20, 292, 180}};
-    target = sim.desktop.Create(0, spec);
+    target = sim.desktop.Create(0, params);
     kidA = sim.desktop.Create(target, "A", "Button");
     kidB = sim.desktop.Create(target, "B", "Edit");
     for (int i = 0; i < 3; ++i) sim.desktop.Create(kidA, "a", "Static");

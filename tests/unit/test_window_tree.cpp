@@ -48,7 +48,7 @@ TEST_F(WindowTree, EveryUpdateLeavesModulesWindowsProcesses) {
 }
 
 TEST_F(WindowTree, ListsTopLevelWindowsInZOrderWithNodeTexts) {
-  os::sim::WindowSpec hidden{.title = "Hidden one", .className = "Cls", .visible = false};
+  os::sim::WindowParams hidden{.title = "Hidden one", .className = "Cls", .visible = false};
   const os::Hwnd a = sim.desktop.Create(0, "Settings", "Edit");
   const os::Hwnd b = sim.desktop.Create(0, hidden);
   const os::Hwnd c = sim.desktop.Create(0, "", "NoTitleClass");
@@ -71,8 +71,8 @@ TEST_F(WindowTree, CutsLongTitlesAndClassNames) {
 }
 
 TEST_F(WindowTree, HandleWithTopBitSetIsWrittenNegativeAndReadBack) {
-  os::sim::WindowSpec spec{.title = "High", .className = "Cls", .handle = 0x80000010u};
-  const os::Hwnd w = sim.desktop.Create(0, spec);
+  os::sim::WindowParams params{.title = "High", .className = "Cls", .handle = 0x80000010u};
+  const os::Hwnd w = sim.desktop.Create(0, params);
   const os::Hwnd kid = sim.desktop.Create(w, "Kid", "Button");
   Start();
   EXPECT_EQ(NodeText(w), "High \\ Cls \\ -2147483632");

@@ -5,16 +5,16 @@
 
 namespace os::sim {
 
-Hwnd Desktop::Create(Hwnd parent, const WindowSpec& spec) {
-  Hwnd handle = spec.handle;
+Hwnd Desktop::Create(Hwnd parent, const WindowParams& params) {
+  Hwnd handle = params.handle;
   if (handle == 0) {
     do next_ += 4; while (windows_.count(next_));
     handle = next_;
   }
   Window w;
   w.parent = parent;
-  w.spec = spec;
-  w.spec.handle = handle;
+  w.params = params;
+  w.params.handle = handle;
   windows_[handle] = w;
   Level(parent).push_back(handle);
   positionsValid_ = false;
@@ -22,10 +22,10 @@ Hwnd Desktop::Create(Hwnd parent, const WindowSpec& spec) {
 }
 
 Hwnd Desktop::Create(Hwnd parent, const std::string& title, const std::string& className) {
-  WindowSpec spec;
-  spec.title = title;
-  spec.className = className;
-  return Create(parent, spec);
+  WindowParams params;
+  params.title = title;
+  params.className = className;
+  return Create(parent, params);
 }
 
 void Desktop::Destroy(Hwnd window) {
@@ -39,16 +39,16 @@ void Desktop::Destroy(Hwnd window) {
 }
 
 void Desktop::SetTitle(Hwnd window, const std::string& title) {
-  if (Window* w = Find(window)) w->spec.title = title;
+  if (Window* w = Find(window)) w->params.title = title;
 }
 void Desktop::SetRect(Hwnd window, Rect rect) {
-  if (Window* w = Find(window)) w->spec.rect = rect;
+  if (Window* w = Find(window)) w->params.rect = rect;
 }
 void Desktop::SetZoomed(Hwnd window, bool zoomed) {
-  if (Window* w = Find(window)) w->spec.zoomed = zoomed;
+  if (Window* w = Find(window)) w->params.zoomed = zoomed;
 }
 void Desktop::SetEnabled(Hwnd window, bool enabled) {
-  if (Window* w = Find(window)) w->spec.enabled = enabled;
+  if (Window* w = Find(window)) w->params.enabled = enabled;
 }
 
 void Desktop::BringToTop(Hwnd window) {
@@ -69,7 +69,7 @@ std::vector<Hwnd> Desktop::Children(Hwnd window) const {
 
 bool Desktop::OwnVisible(Hwnd window) const {
   const Window* w = Find(window);
-  return w && w->spec.visible;
+  return w && w->params.visible;
 }
 
 void Desktop::Enter(const char* call, Hwnd window) {
@@ -139,13 +139,13 @@ int Desktop::GetWindowTextA(Hwnd window, char* buffer, int size) {
     if (size > 0) buffer[0] = '\0';
     return 0;
   }
-  return CopyText(w->spec.title, buffer, size);
+  return CopyText(w->params.title, buffer, size);
 }
 
 int Desktop::GetClassNameA(Hwnd window, char* buffer, int size) {
   Enter("GetClassNameA", window);
   Window* w = Find(window);
-  return w ? CopyText(w->spec.className, buffer, size) : 0;
+  return w ? CopyText(w->params.className, buffer, size) : 0;
 }
 
 bool Desktop::EnumChildWindows(Hwnd parent, EnumProc proc, std::intptr_t value) {
@@ -172,20 +172,20 @@ bool Desktop::GetWindowRect(Hwnd window, Rect* rect) {
   Enter("GetWindowRect", window);
   Window* w = Find(window);
   if (!w) return false;
-  *rect = w->spec.rect;
+  *rect = w->params.rect;
   return true;
 }
 
 bool Desktop::IsZoomed(Hwnd window) {
   Enter("IsZoomed", window);
   Window* w = Find(window);
-  return w && w->spec.zoomed;
+  return w && w->params.zoomed;
 }
 
 bool Desktop::IsWindowVisible(Hwnd window) {
   Enter("IsWindowVisible", window);
   for (Window* w = Find(window); w; w = Find(w->parent)) {
-    if (!w->spec.visible) return false;
+    if (!w->params.visible) return false;
     if (w->parent == 0) return true;
   }
   return false;
@@ -194,17 +194,17 @@ bool Desktop::IsWindowVisible(Hwnd window) {
 bool Desktop::IsWindowEnabled(Hwnd window) {
   Enter("IsWindowEnabled", window);
   Window* w = Find(window);
-  return w && w->spec.enabled;
+  return w && w->params.enabled;
 }
 
 void Desktop::ShowWindow(Hwnd window, int cmd) {
   Enter("ShowWindow", window);
   Window* w = Find(window);
   if (!w) return;
-  if (cmd == kSwHide) w->spec.visible = false;
+  if (cmd == kSwHide) w->params.visible = false;
   if (cmd == kSwShowNormal) {
-    w->spec.visible = true;
-    w->spec.zoomed = false;
+    w->params.visible = true;
+    w->params.zoomed = false;
   }
 }
 

@@ -10,7 +10,7 @@
 
 namespace os::sim {
 
-struct WindowSpec {
+struct WindowParams {
   std::string title;
   std::string className = "Static";
   Rect rect{};
@@ -23,7 +23,7 @@ struct WindowSpec {
 class Desktop final : public WindowManager {
  public:
   // Creates a window at the bottom of its parent's Z order (0: a top-level window).
-  Hwnd Create(Hwnd parent, const WindowSpec& spec);
+  Hwnd Create(Hwnd parent, const WindowParams& params);
   Hwnd Create(Hwnd parent, const std::string& title, const std::string& className = "Static");
   void Destroy(Hwnd window);  // with all its descendants
   void SetTitle(Hwnd window, const std::string& title);
@@ -57,7 +57,7 @@ class Desktop final : public WindowManager {
  private:
   struct Window {
     Hwnd parent = 0;
-    WindowSpec spec;
+    WindowParams params;
     std::vector<Hwnd> children;  // top of Z order first
     std::size_t position = 0;    // in its parent's list, while positionsValid_
   };

@@ -149,11 +149,11 @@ HeadlessBackend::HeadlessBackend(os::sim::Desktop* desktop, int dpi) : desktop_(
 os::Hwnd HeadlessBackend::MakeWindow(WindowPeer* parent, const std::string& className,
                                      const std::string& text) {
   if (!desktop_) return 0;
-  os::sim::WindowSpec spec;
-  spec.title = text;
-  spec.className = className;
-  spec.visible = parent != nullptr;  // a form starts hidden and is shown after its creation
-  return desktop_->Create(parent ? static_cast<os::Hwnd>(parent->Handle()) : 0, spec);
+  os::sim::WindowParams params;
+  params.title = text;
+  params.className = className;
+  params.visible = parent != nullptr;  // a form starts hidden and is shown after its creation
+  return desktop_->Create(parent ? static_cast<os::Hwnd>(parent->Handle()) : 0, params);
 }
 
 std::unique_ptr<FormPeer> HeadlessBackend::CreateForm(TForm& form) {

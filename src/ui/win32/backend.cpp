@@ -29,7 +29,7 @@ class Control : public WindowPeer {
   Control(TControl& model, HWND window) : model_(model), window_(window) {
     if (!window_) throw Exception("Unable to create the window of " + model.Name());
     SetPropA(window_, kPeerProperty, this);
-    SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(backend->Font(model.Spec().font)),
+    SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(backend->Font(model.Layout().font)),
                  FALSE);
   }
   ~Control() override {
@@ -59,7 +59,7 @@ HWND CreateChild(const char* className, DWORD style, DWORD exStyle, TControl& mo
                          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style |
                              (model.Enabled() ? 0 : WS_DISABLED),
                          0, 0, 0, 0, reinterpret_cast<HWND>(parent.Handle()),
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(model.Spec().id)),
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(model.Layout().id)),
                          backend->Instance(), nullptr);
 }
 
@@ -70,7 +70,7 @@ class Label final : public Control {
   void SetText(const std::string& text) override {
     Control::SetText(text);
     HDC dc = GetDC(Window());
-    HGDIOBJ old = SelectObject(dc, backend->Font(Model().Spec().font));
+    HGDIOBJ old = SelectObject(dc, backend->Font(Model().Layout().font));
     SIZE size{};
     GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
     TEXTMETRICA metrics{};
@@ -85,7 +85,7 @@ class Label final : public Control {
     SetWindowPos(Window(), nullptr, b.left, b.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   COLORREF TextColor() const {
-    return GetSysColor(Model().Spec().font.color == TColor::clCaptionText ? COLOR_CAPTIONTEXT
+    return GetSysColor(Model().Layout().font.color == TColor::clCaptionText ? COLOR_CAPTIONTEXT
                                                                           : COLOR_WINDOWTEXT);
   }
 };
