@@ -388,7 +388,7 @@ void RegisterContainerClass(HINSTANCE instance, const char* name, bool isForm) {
     wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kIconId));
     wc.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(kIconId), IMAGE_ICON,
                                                GetSystemMetrics(SM_CXSMICON),
-                                               GetSystemMetrics(SM_CYSMICON), 0));
+                                               GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   }
   if (!RegisterClassExA(&wc)) throw Exception(std::string("Unable to register ") + name);
 }
