@@ -59,21 +59,10 @@ void Settle(HWND main) {
   for (int round = 0; round < 3; ++round) Send(main, WM_NULL, 0, 0);
 }
 
-struct Child {
-  int id;
-  HWND found;
-};
-BOOL CALLBACK FindChild(HWND window, LPARAM param) {
-  auto* c = reinterpret_cast<Child*>(param);
-  if (GetDlgCtrlID(window) != c->id) return TRUE;
-  c->found = window;
-  return FALSE;
-}
 HWND Control(HWND main, int id) {
-  Child c{id, nullptr};
-  EnumChildWindows(main, FindChild, reinterpret_cast<LPARAM>(&c));
-  if (!c.found) throw DriverError("no control " + std::to_string(id));
-  return c.found;
+  HWND found = e2e::FindControl(main, id);
+  if (!found) throw DriverError("no control " + std::to_string(id));
+  return found;
 }
 
 // A visible top-level window of the class that belongs to the process, or null.

@@ -415,7 +415,7 @@ struct ControlSearch {
   int id;
   HWND found;
 };
-BOOL CALLBACK FindControl(HWND window, LPARAM param) {
+BOOL CALLBACK MatchControl(HWND window, LPARAM param) {
   auto* search = reinterpret_cast<ControlSearch*>(param);
   if (GetDlgCtrlID(window) != search->id) return TRUE;
   search->found = window;
@@ -423,11 +423,16 @@ BOOL CALLBACK FindControl(HWND window, LPARAM param) {
 }
 }  // namespace
 
-HWND Program::Control(int id) const {
+HWND FindControl(HWND parent, int id) {
   ControlSearch search{id, nullptr};
-  EnumChildWindows(main_, FindControl, reinterpret_cast<LPARAM>(&search));
-  if (!search.found) throw DriverError("the main form has no control " + std::to_string(id));
+  EnumChildWindows(parent, MatchControl, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+HWND Program::Control(int id) const {
+  HWND found = FindControl(main_, id);
+  if (!found) throw DriverError("the main form has no control " + std::to_string(id));
+  return found;
 }
 
 LRESULT Program::SendQuery(HWND window, UINT message, WPARAM wParam, LPARAM lParam) const {

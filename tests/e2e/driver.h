@@ -94,6 +94,8 @@ std::string NodeText(HWND window);
 std::vector<HWND> TopLevelWindows();
 // The direct children of a window in Z order (GetWindow GW_CHILD, then GW_HWNDNEXT).
 std::vector<HWND> ChildWindows(HWND parent);
+// The child window of `parent`, at any depth, with a control id; null when there is none.
+HWND FindControl(HWND parent, int id);
 // The top-level windows of one process with a class name (all of its windows for an empty one).
 std::vector<HWND> WindowsOfProcess(DWORD processId, std::string_view className = {});
 
