@@ -5,11 +5,13 @@
 // TVM_INSERTITEM, with redrawing off throughout and every image given at insertion; nothing
 // else. Opening a window node loads the next level with the same calls.
 //
-// Its controls carry the ids of the main form's (a panel 1000 holding the button 1011, the
-// tree 1014), so that the runner presses and opens both programs the same way.
+// Its controls carry the ids of the main form's (a panel holding the "Update" button, the tree),
+// so that the runner presses and opens both programs the same way.
 #include <windows.h>
 #include <commctrl.h>
 #include <tlhelp32.h>
+
+#include "resource.h"
 
 #include <cstdio>
 #include <string>
@@ -19,9 +21,6 @@ namespace {
 
 constexpr char kFormClass[] = "TKestrovaBenchFloor";
 constexpr char kPanelClass[] = "TKestrovaBenchPanel";
-constexpr int kPanelId = 1000;
-constexpr int kUpdateId = 1011;
-constexpr int kTreeId = 1014;
 
 HWND g_form = nullptr;
 HWND g_tree = nullptr;
@@ -265,14 +264,14 @@ HIMAGELIST MakeImages() {
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
-      if (LOWORD(wParam) == kUpdateId && HIWORD(wParam) == BN_CLICKED) {
+      if (LOWORD(wParam) == IDC_BITBTN1 && HIWORD(wParam) == BN_CLICKED) {
         Rebuild();
         return 0;
       }
       break;
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
-      if (header->idFrom == kTreeId &&
+      if (header->idFrom == IDC_TV &&
           (header->code == TVN_ITEMEXPANDINGA || header->code == TVN_ITEMEXPANDINGW)) {
         auto* change = reinterpret_cast<NMTREEVIEWA*>(lParam);
         if (change->action & TVE_EXPAND) Open(change->itemNew.hItem, change->itemNew.lParam);
@@ -320,13 +319,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                            instance, nullptr);
   HWND panel = CreateWindowExA(WS_EX_CONTROLPARENT, kPanelClass, "",
                                WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 327, 98, g_form,
-                               reinterpret_cast<HMENU>(kPanelId), instance, nullptr);
+                               reinterpret_cast<HMENU>(IDC_PANEL5), instance, nullptr);
   CreateWindowExA(0, WC_BUTTONA, "Update", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 5,
-                  70, 48, 23, panel, reinterpret_cast<HMENU>(kUpdateId), instance, nullptr);
+                  70, 48, 23, panel, reinterpret_cast<HMENU>(IDC_BITBTN1), instance, nullptr);
   g_tree = CreateWindowExA(WS_EX_CLIENTEDGE, WC_TREEVIEWA, "",
                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES |
                                TVS_LINESATROOT,
-                           0, 98, 327, 71, g_form, reinterpret_cast<HMENU>(kTreeId), instance,
+                           0, 98, 327, 71, g_form, reinterpret_cast<HMENU>(IDC_TV), instance,
                            nullptr);
   if (!g_form || !panel || !g_tree) return 1;
   HFONT font = CreateFontA(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,

@@ -33,8 +33,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using e2e::DriverError;
 
-constexpr int kUpdateId = 1011;
-constexpr int kTreeId = 1014;
 constexpr DWORD kTimeoutMs = 600000;  // a rebuild on a desktop at the window system's limit
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -118,7 +116,7 @@ class Subject {
 
   // "Update", from the press to idle.
   double Press() {
-    HWND button = Control(main_, kUpdateId);
+    HWND button = Control(main_, IDC_BITBTN1);
     const auto t0 = Clock::now();
     Send(button, BM_CLICK, 0, 0);
     Settle(main_);
@@ -127,7 +125,7 @@ class Subject {
   // Opening a node with the "+" key, from the key to idle; the node is selected first, and
   // that is not timed.
   double Open(HTREEITEM item) {
-    HWND tree = Control(main_, kTreeId);
+    HWND tree = Control(main_, IDC_TV);
     Send(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
     Settle(main_);
     const LPARAM numpadPlus = 1 | (0x4E << 16);
@@ -144,7 +142,7 @@ class Subject {
     if (std::sscanf(title, "delete %lf calls %lf insert %lf", &d, &c, &i) != 3) return {};
     return {d, c, i};
   }
-  int TreeCount() { return static_cast<int>(Send(Control(main_, kTreeId), TVM_GETCOUNT, 0, 0)); }
+  int TreeCount() { return static_cast<int>(Send(Control(main_, IDC_TV), TVM_GETCOUNT, 0, 0)); }
 
   // The node of each window among the children of the "Windows" root (null where none is).
   std::vector<HTREEITEM> WindowNodes(const std::vector<HWND>& windows);
@@ -175,7 +173,7 @@ class Subject {
 
 // Reads item texts across the process boundary, one item at a time: few are needed.
 std::vector<HTREEITEM> Subject::WindowNodes(const std::vector<HWND>& windows) {
-  HWND tree = Control(main_, kTreeId);
+  HWND tree = Control(main_, IDC_TV);
   struct Slot {
     TVITEMA item;
     char text[512];

@@ -1,4 +1,5 @@
-/* Resource IDs shared by kestrova.rc and the program. */
+/* Resource and control IDs, shared by kestrova.rc, the program, its tests and its benchmark.
+   Everything that finds a control of the main form finds it by these. */
 #ifndef KESTROVA_RESOURCE_H
 #define KESTROVA_RESOURCE_H
 
@@ -10,5 +11,23 @@
 #define IDB_ARROW           101
 #define IDB_FOLDER_CLOSED   102
 #define IDB_FOLDER_OPEN     103
+
+/* Controls of the main form, named after its components. The labels run from
+   IDC_LBLLEFT to IDC_LBLHEIGHT without a gap. */
+#define IDC_PANEL5          1000
+#define IDC_LBLLEFT         1001
+#define IDC_MAXLABEL        1002
+#define IDC_VISIBILTYLABEL  1003
+#define IDC_ENABLEDLABEL    1004
+#define IDC_CLASSLABEL      1005
+#define IDC_CHILDCOUNTLABEL 1006
+#define IDC_CAPTIONLABEL    1007
+#define IDC_LBLTOP          1008
+#define IDC_LBLWIDTH        1009
+#define IDC_LBLHEIGHT       1010
+#define IDC_BITBTN1         1011 /* "Update" */
+#define IDC_SHOWWINDOWBTN   1012 /* "Show" */
+#define IDC_HIDEWINDOWBTN   1013 /* "Hide fff" */
+#define IDC_TV              1014
 
 #endif

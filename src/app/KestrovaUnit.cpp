@@ -26,37 +26,44 @@ ControlLayout Label(const char* name, int left, int top, int id, ui::TFont font 
 
 }  // namespace
 
+os::WindowManager& Windows() { return *ui::Application->Os().windows; }
+
 void ApplyFolderRule(TTreeNode* node) { node->SetImageIndex(node->HasChildren() ? 2 : 1); }
 
 TKestrovaWindow::TKestrovaWindow()
     : TForm({.name = "KestrovaWindow", .caption = "Kestrova", .clientWidth = 327,
              .clientHeight = 169}) {
   Panel5 = new ui::TPanel(this, this, {.name = "Panel5", .width = 327, .height = 98,
-                                       .align = TAlign::alTop, .tabOrder = 0, .id = 1000});
-  LblLeft = new ui::TLabel(this, Panel5, Label("LblLeft", 5, 5, 1001));
+                                       .align = TAlign::alTop, .tabOrder = 0, .id = IDC_PANEL5});
+  LblLeft = new ui::TLabel(this, Panel5, Label("LblLeft", 5, 5, IDC_LBLLEFT));
   SmallImages = new ui::TImageList(this, "SmallImages",
                                    {IDB_ARROW, IDB_FOLDER_CLOSED, IDB_FOLDER_OPEN});
   TV = new ui::TTreeView(this, this, {.name = "TV", .top = 98, .width = 327, .height = 71,
-                                      .align = TAlign::alClient, .tabOrder = 1, .id = 1014,
+                                      .align = TAlign::alClient, .tabOrder = 1, .id = IDC_TV,
                                       .font = kTreeFont});
-  MaxLabel = new ui::TLabel(this, Panel5, Label("MaxLabel", 100, 5, 1002));
-  VisibiltyLabel = new ui::TLabel(this, Panel5, Label("VisibiltyLabel", 100, 20, 1003));
-  EnabledLabel = new ui::TLabel(this, Panel5, Label("EnabledLabel", 100, 35, 1004));
-  ClassLabel = new ui::TLabel(this, Panel5, Label("ClassLabel", 200, 5, 1005));
-  ChildCountLabel = new ui::TLabel(this, Panel5, Label("ChildCountLabel", 200, 20, 1006));
-  CaptionLabel = new ui::TLabel(this, Panel5, Label("CaptionLabel", 200, 35, 1007, kCaptionFont));
-  LblTop = new ui::TLabel(this, Panel5, Label("LblTop", 5, 20, 1008));
-  LblWidth = new ui::TLabel(this, Panel5, Label("LblWidth", 5, 35, 1009));
-  LblHeight = new ui::TLabel(this, Panel5, Label("LblHeight", 5, 50, 1010));
+  MaxLabel = new ui::TLabel(this, Panel5, Label("MaxLabel", 100, 5, IDC_MAXLABEL));
+  VisibiltyLabel =
+      new ui::TLabel(this, Panel5, Label("VisibiltyLabel", 100, 20, IDC_VISIBILTYLABEL));
+  EnabledLabel = new ui::TLabel(this, Panel5, Label("EnabledLabel", 100, 35, IDC_ENABLEDLABEL));
+  ClassLabel = new ui::TLabel(this, Panel5, Label("ClassLabel", 200, 5, IDC_CLASSLABEL));
+  ChildCountLabel =
+      new ui::TLabel(this, Panel5, Label("ChildCountLabel", 200, 20, IDC_CHILDCOUNTLABEL));
+  CaptionLabel = new ui::TLabel(this, Panel5,
+                                Label("CaptionLabel", 200, 35, IDC_CAPTIONLABEL, kCaptionFont));
+  LblTop = new ui::TLabel(this, Panel5, Label("LblTop", 5, 20, IDC_LBLTOP));
+  LblWidth = new ui::TLabel(this, Panel5, Label("LblWidth", 5, 35, IDC_LBLWIDTH));
+  LblHeight = new ui::TLabel(this, Panel5, Label("LblHeight", 5, 50, IDC_LBLHEIGHT));
   BitBtn1 = new ui::TBitBtn(this, Panel5, {.name = "BitBtn1", .left = 5, .top = 70, .width = 48,
                                            .height = 23, .caption = "Update", .tabOrder = 2,
-                                           .id = 1011});
+                                           .id = IDC_BITBTN1});
   ShowWindowBtn = new ui::TBitBtn(this, Panel5, {.name = "ShowWindowBtn", .left = 59, .top = 70,
                                                  .width = 40, .height = 23, .caption = "Show",
-                                                 .enabled = false, .tabOrder = 0, .id = 1012});
+                                                 .enabled = false, .tabOrder = 0,
+                                                 .id = IDC_SHOWWINDOWBTN});
   HideWindowBtn = new ui::TBitBtn(this, Panel5, {.name = "HideWindowBtn", .left = 104, .top = 70,
                                                  .width = 40, .height = 23, .caption = "Hide fff",
-                                                 .enabled = false, .tabOrder = 1, .id = 1013});
+                                                 .enabled = false, .tabOrder = 1,
+                                                 .id = IDC_HIDEWINDOWBTN});
   TV->SetImages(*SmallImages);
 
   OnCreate = [this](TComponent* s) { FormCreate(s); };

@@ -78,6 +78,9 @@ extern TTreeNode* WindowsNode;
 extern TTreeNode* ProcessesNode;
 extern TTreeNode* ModulesNode;
 
+// The window manager of the system the program runs on.
+os::WindowManager& Windows();
+
 // A filled node shows the open folder when it has children, the closed one when not.
 void ApplyFolderRule(TTreeNode* node);
 

@@ -61,13 +61,7 @@ template <class Entry, class AddEntry>
 void RebuildBranch(ui::TTreeNodes& items, TTreeNode*& root, const char* rootText,
                    std::uint32_t flags, bool (os::Snapshots::*first)(os::SnapshotHandle, Entry*),
                    bool (os::Snapshots::*next)(os::SnapshotHandle, Entry*), AddEntry addEntry) {
-  auto& screen = ui::Application->Screen();
-  screen.SetCursor(ui::crHourGlass);
-  // Set on every way out, also when adding a node raises.
-  struct DefaultCursor {
-    ui::TScreen& screen;
-    ~DefaultCursor() { screen.SetCursor(ui::crDefault); }
-  } defaultCursor{screen};
+  const ui::THourGlass hourGlass;
 
   items.Delete(root);
   root = items.AddChild(nullptr, rootText);

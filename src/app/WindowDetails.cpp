@@ -3,11 +3,6 @@
 #include "ui/sysutils.h"
 
 namespace KestrovaUnit {
-namespace {
-
-os::WindowManager& Windows() { return *ui::Application->Os().windows; }
-
-}  // namespace
 
 std::int32_t CountKidProc(os::Hwnd, std::intptr_t) {
   ++KestrovaWindow->KidCount;

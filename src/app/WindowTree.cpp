@@ -9,8 +9,6 @@
 namespace KestrovaUnit {
 namespace {
 
-os::WindowManager& Windows() { return *ui::Application->Os().windows; }
-
 std::string HandleText(os::Hwnd handle) { return ui::IntToStr(static_cast<std::int32_t>(handle)); }
 
 }  // namespace
@@ -52,19 +50,16 @@ std::int32_t CollectKidProc(os::Hwnd window, std::intptr_t) {
 
 void TKestrovaWindow::Windows1Click(TComponent*) {
   auto& items = TV->Items();
-  auto& screen = ui::Application->Screen();
-  screen.SetCursor(ui::crHourGlass);
-  // Should a step raise, the tree redraws again and the cursor comes back all the same.
+  const ui::THourGlass hourGlass;
+  // Should a step raise, the tree redraws again all the same.
   bool updateBegun = false;
-  struct Restore {
+  struct EndUpdate {
     ui::TTreeNodes& items;
-    ui::TScreen& screen;
     bool& updateBegun;
-    ~Restore() {
+    ~EndUpdate() {
       if (updateBegun) items.EndUpdate();
-      screen.SetCursor(ui::crDefault);
     }
-  } restore{items, screen, updateBegun};
+  } endUpdate{items, updateBegun};
 
   items.Delete(WindowsNode);
   WindowsNode = items.AddChild(nullptr, "Windows");

@@ -112,4 +112,14 @@ class TApplication {
 // The application object; there is one while the program runs.
 extern TApplication* Application;
 
+// The hourglass for as long as it lives; the default cursor again on every way out of the
+// scope, also when a step raises.
+class THourGlass {
+ public:
+  THourGlass() { Application->Screen().SetCursor(crHourGlass); }
+  ~THourGlass() { Application->Screen().SetCursor(crDefault); }
+  THourGlass(const THourGlass&) = delete;
+  THourGlass& operator=(const THourGlass&) = delete;
+};
+
 }  // namespace ui

@@ -524,12 +524,12 @@ void Program::PostClick(int buttonId) {
 }
 
 std::optional<MessageBoxInfo> Program::Select(HTREEITEM item) {
-  return SendAndWait(Control(ids::TV), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item),
+  return SendAndWait(Control(IDC_TV), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item),
                      "selecting a node");
 }
 
 std::optional<MessageBoxInfo> Program::Click(HTREEITEM item) {
-  HWND tree = Control(ids::TV);
+  HWND tree = Control(IDC_TV);
   SendQuery(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
   // TVM_GETITEMRECT takes the item in the rectangle it fills.
   RemoteMemory remote(process_.Handle(), sizeof(RECT));
@@ -554,13 +554,13 @@ std::optional<MessageBoxInfo> Program::Click(HTREEITEM item) {
 std::optional<MessageBoxInfo> Program::Open(HTREEITEM item) {
   if (auto box = Select(item)) return box;
   const LPARAM numpadPlus = 1 | (0x4E << 16);  // repeat count 1, scan code of numpad "+"
-  return SendAndWait(Control(ids::TV), WM_KEYDOWN, VK_ADD, numpadPlus, "opening a node");
+  return SendAndWait(Control(IDC_TV), WM_KEYDOWN, VK_ADD, numpadPlus, "opening a node");
 }
 
 std::optional<MessageBoxInfo> Program::Collapse(HTREEITEM item) {
   if (auto box = Select(item)) return box;
   const LPARAM numpadMinus = 1 | (0x4A << 16);
-  return SendAndWait(Control(ids::TV), WM_KEYDOWN, VK_SUBTRACT, numpadMinus, "closing a node");
+  return SendAndWait(Control(IDC_TV), WM_KEYDOWN, VK_SUBTRACT, numpadMinus, "closing a node");
 }
 
 std::string Program::Text(HWND window) const {
@@ -573,7 +573,7 @@ std::string Program::Text(HWND window) const {
 }
 
 Tree Program::ReadTree() {
-  HWND tree = Control(ids::TV);
+  HWND tree = Control(IDC_TV);
   auto next = [&](HTREEITEM item, WPARAM how) {
     return reinterpret_cast<HTREEITEM>(
         SendQuery(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "resource.h"  // the main form's control ids
+
 namespace e2e {
 
 using namespace std::chrono_literals;
@@ -36,28 +38,11 @@ void SetKestrovaPath(std::string path);
 // ("/work/x.exe" to "Z:\work\x.exe"), a relative one becomes absolute.
 std::string WindowsPath(const std::string& path);
 
-// Control ids of the main form, which the program gives its controls.
-namespace ids {
-inline constexpr int Panel5 = 1000;
-inline constexpr int LblLeft = 1001;
-inline constexpr int MaxLabel = 1002;
-inline constexpr int VisibiltyLabel = 1003;
-inline constexpr int EnabledLabel = 1004;
-inline constexpr int ClassLabel = 1005;
-inline constexpr int ChildCountLabel = 1006;
-inline constexpr int CaptionLabel = 1007;
-inline constexpr int LblTop = 1008;
-inline constexpr int LblWidth = 1009;
-inline constexpr int LblHeight = 1010;
-inline constexpr int BitBtn1 = 1011;        // "Update"
-inline constexpr int ShowWindowBtn = 1012;  // "Show"
-inline constexpr int HideWindowBtn = 1013;  // "Hide fff"
-inline constexpr int TV = 1014;
-// The ten labels, in id order.
-inline constexpr int Labels[] = {LblLeft,    MaxLabel,        VisibiltyLabel, EnabledLabel,
-                                 ClassLabel, ChildCountLabel, CaptionLabel,   LblTop,
-                                 LblWidth,   LblHeight};
-}  // namespace ids
+// The ten labels of the main form, in id order.
+inline constexpr int kLabelIds[] = {IDC_LBLLEFT,      IDC_MAXLABEL,        IDC_VISIBILTYLABEL,
+                                    IDC_ENABLEDLABEL, IDC_CLASSLABEL,      IDC_CHILDCOUNTLABEL,
+                                    IDC_CAPTIONLABEL, IDC_LBLTOP,          IDC_LBLWIDTH,
+                                    IDC_LBLHEIGHT};
 
 // Owns a kernel handle (process, thread, event); closes it once.
 class UniqueHandle {

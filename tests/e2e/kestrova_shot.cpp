@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   }
   try {
     e2e::Program program(argv[1], {.freshFolder = false});
-    if (auto box = program.Press(e2e::ids::BitBtn1)) {
+    if (auto box = program.Press(IDC_BITBTN1)) {
       std::fprintf(stderr, "\"Update\" showed a message box: %s\n", box->text.c_str());
       return 1;
     }

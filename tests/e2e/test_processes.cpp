@@ -113,7 +113,7 @@ class ProcessLists : public ::testing::Test {
     ASSERT_TRUE(program->Running());
   }
   static void Update() {
-    const auto box = program->Press(e2e::ids::BitBtn1);
+    const auto box = program->Press(IDC_BITBTN1);
     ASSERT_FALSE(box) << box->text;
   }
   static inline std::unique_ptr<e2e::Program> program;

@@ -32,7 +32,7 @@ using e2e::Tree;
 using e2e::TreeNode;
 using Texts = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
-namespace ids = e2e::ids;
+using e2e::kLabelIds;
 
 const Texts kRootsAfterUpdate{"Modules", "Windows", "Processes"};
 
@@ -305,7 +305,7 @@ void OpenAndSelectOwnNode(Program& program, int round) {
   const TreeNode& child = node->children[static_cast<std::size_t>(round) % node->children.size()];
   ExpectNoBox(program, program.Select(child.item), "selecting a child of the program's own node");
   const std::string title = e2e::WindowTitle(HandleOf(child.text));
-  EXPECT_EQ(program.Text(ids::CaptionLabel), "Caption = " + (title.empty() ? "No Title" : title))
+  EXPECT_EQ(program.Text(IDC_CAPTIONLABEL), "Caption = " + (title.empty() ? "No Title" : title))
       << child.text;
 }
 
@@ -320,7 +320,7 @@ TEST(LongUse, AThousandUpdatesLeaveTheProgramAliveExactAndNoLarger) {
   Usage afterTenth;
   std::vector<std::pair<int, Usage>> trend;
   for (int press = 1; press <= presses; ++press) {
-    auto box = program.Press(ids::BitBtn1);
+    auto box = program.Press(IDC_BITBTN1);
     ASSERT_FALSE(box) << "press " << press << " showed \"" << box->text << "\"";
     if (press % 50 == 25) {
       OpenAndSelectOwnNode(program, press / 50);
@@ -342,7 +342,7 @@ TEST(LongUse, AThousandUpdatesLeaveTheProgramAliveExactAndNoLarger) {
     EXPECT_FALSE(Root(tree, root).children.empty()) << root;
   ExpectNoBox(program, program.Select(NodeOf(tree, program.MainWindow()).item),
               "selecting the program's own node");
-  EXPECT_EQ(program.Text(ids::CaptionLabel), "Caption = Kestrova");
+  EXPECT_EQ(program.Text(IDC_CAPTIONLABEL), "Caption = Kestrova");
 
   for (const auto& [press, usage] : trend)
     std::printf("[figures] long use: after press %d: %s\n", press, Describe(usage).c_str());
@@ -453,7 +453,7 @@ class Churn {
 
 std::vector<std::string> Labels(const Program& program) {
   std::vector<std::string> out;
-  for (int id : ids::Labels) out.push_back(program.Text(id));
+  for (int id : kLabelIds) out.push_back(program.Text(id));
   return out;
 }
 
@@ -469,13 +469,13 @@ struct Commands {
 void ShowOrHide(Program& program, HWND window, DWORD churnId, Commands& commands) {
   const bool gone = !IsWindow(window);
   if (!gone && OwnerOf(window) != churnId) return;
-  const int button = program.IsEnabled(ids::HideWindowBtn)   ? ids::HideWindowBtn
-                     : program.IsEnabled(ids::ShowWindowBtn) ? ids::ShowWindowBtn
+  const int button = program.IsEnabled(IDC_HIDEWINDOWBTN)   ? IDC_HIDEWINDOWBTN
+                     : program.IsEnabled(IDC_SHOWWINDOWBTN) ? IDC_SHOWWINDOWBTN
                                                              : 0;
   if (!button) return;
   std::vector<std::string> expected = Labels(program);
-  const auto caption = std::find(std::begin(ids::Labels), std::end(ids::Labels), ids::CaptionLabel);
-  expected[static_cast<std::size_t>(caption - std::begin(ids::Labels))] = "Caption Not Available";
+  const auto caption = std::find(std::begin(kLabelIds), std::end(kLabelIds), IDC_CAPTIONLABEL);
+  expected[static_cast<std::size_t>(caption - std::begin(kLabelIds))] = "Caption Not Available";
   ExpectNoBox(program, program.Press(button), "pressing \"Show\" or \"Hide fff\"");
   ++commands.pressed;
   if (gone) {
@@ -497,7 +497,7 @@ TEST(ChangingDesktop, UpdateOpenSelectShowAndHideStayExactWhileWindowsComeAndGo)
   Commands commands;
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    ExpectNoBox(program, program.Press(ids::BitBtn1), "pressing \"Update\"");
+    ExpectNoBox(program, program.Press(IDC_BITBTN1), "pressing \"Update\"");
     const Tree built = program.ReadTree();
     ASSERT_EQ(built.RootTexts(), kRootsAfterUpdate);
 
@@ -529,7 +529,7 @@ TEST(ChangingDesktop, UpdateOpenSelectShowAndHideStayExactWhileWindowsComeAndGo)
       }
       ++selected;
       ASSERT_EQ(program.ReadTree().selected, target.item) << target.text;
-      const std::string caption = program.Text(ids::CaptionLabel);
+      const std::string caption = program.Text(IDC_CAPTIONLABEL);
       EXPECT_TRUE(caption.rfind("Caption = ", 0) == 0 || caption == "Caption Not Available")
           << "panel of " << target.text << ": \"" << caption << "\"";
       vanished += caption == "Caption Not Available";
@@ -546,8 +546,8 @@ TEST(ChangingDesktop, UpdateOpenSelectShowAndHideStayExactWhileWindowsComeAndGo)
   // press lets that happen, the second is the one compared.
   churn.Command(kChurnPause);
   churn.WaitFor(kChurnPaused, "pausing");
-  ExpectNoBox(program, program.Press(ids::BitBtn1), "pressing \"Update\"");
-  ExpectNoBox(program, program.Press(ids::BitBtn1), "pressing \"Update\"");
+  ExpectNoBox(program, program.Press(IDC_BITBTN1), "pressing \"Update\"");
+  ExpectNoBox(program, program.Press(IDC_BITBTN1), "pressing \"Update\"");
   const Desktop desktop = ReadDesktop();
   const Tree tree = program.ReadTree();
   ExpectBranchMatches(tree, desktop, "after churn stopped");
@@ -575,7 +575,7 @@ TEST(ChangingDesktop, UpdateOpenSelectShowAndHideStayExactWhileWindowsComeAndGo)
 
 // The centre of a node's text in the tree's client area, where a click lands on the node.
 POINT ItemCentre(const Program& program, HTREEITEM item) {
-  HWND tree = program.Control(ids::TV);
+  HWND tree = program.Control(IDC_TV);
   HANDLE process = program.ProcessHandle();
   void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
   if (!remote) throw DriverError("VirtualAllocEx failed");
@@ -620,12 +620,12 @@ void PostPress(const Program& program, int buttonId) {
   PostMessageA(program.Control(buttonId), BM_CLICK, 0, 0);
 }
 void PostClick(const Program& program, POINT at) {
-  HWND tree = program.Control(ids::TV);
+  HWND tree = program.Control(IDC_TV);
   PostMessageA(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
   PostMessageA(tree, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
 }
 void PostOpenKey(const Program& program) {
-  HWND tree = program.Control(ids::TV);
+  HWND tree = program.Control(IDC_TV);
   PostMessageA(tree, WM_KEYDOWN, VK_ADD, 1 | (0x4E << 16));
   PostMessageA(tree, WM_KEYUP, VK_ADD, 1 | (0x4E << 16) | (3u << 30));
 }
@@ -633,7 +633,7 @@ void PostOpenKey(const Program& program) {
 // Posted last: once the tree takes this colour, everything posted before it has been handled.
 constexpr COLORREF kMarker = RGB(1, 2, 3);
 void PostMarker(const Program& program) {
-  PostMessageA(program.Control(ids::TV), TVM_SETBKCOLOR, 0, kMarker);
+  PostMessageA(program.Control(IDC_TV), TVM_SETBKCOLOR, 0, kMarker);
 }
 
 // Waits until the queued input and the rebuild it started are over. The marker says the queue
@@ -641,7 +641,7 @@ void PostMarker(const Program& program) {
 // its queue, inside a rebuild too, where the "Windows" root stands last. Once the top level
 // reads as after "Update" again, the rebuild is over.
 void WaitUntilQueueAndRebuildAreDone(Program& program) {
-  HWND tree = program.Control(ids::TV);
+  HWND tree = program.Control(IDC_TV);
   const auto deadline = Clock::now() + 20s;
   for (;;) {
     DWORD_PTR colour = 0;
@@ -704,7 +704,7 @@ TEST(ImpatientUser, InputQueuedDuringARebuildWaitsForItAndACloseEndsTheProgramOn
   Program program(e2e::KestrovaPath());
   Enlarge(program);
   const HWND main = program.MainWindow();
-  ExpectNoBox(program, program.Press(ids::BitBtn1), "pressing \"Update\"");
+  ExpectNoBox(program, program.Press(IDC_BITBTN1), "pressing \"Update\"");
   ExpectNoBox(program, program.Open(WindowsRoot(program.ReadTree()).item), "opening \"Windows\"");
 
   // Where the user clicks: the "Windows" root, the program's own node, the first window's,
@@ -723,14 +723,14 @@ TEST(ImpatientUser, InputQueuedDuringARebuildWaitsForItAndACloseEndsTheProgramOn
     const std::vector<POINT> at = targets();
     {
       Frozen frozen(program);
-      PostPress(program, ids::BitBtn1);
+      PostPress(program, IDC_BITBTN1);
       PostClick(program, at[0]);
       PostOpenKey(program);
-      PostPress(program, ids::BitBtn1);
+      PostPress(program, IDC_BITBTN1);
       PostClick(program, at[1]);
       PostOpenKey(program);
       PostClick(program, at[3]);
-      PostPress(program, ids::BitBtn1);
+      PostPress(program, IDC_BITBTN1);
       PostClick(program, at[2]);
       PostMarker(program);
     }
@@ -755,10 +755,10 @@ TEST(ImpatientUser, InputQueuedDuringARebuildWaitsForItAndACloseEndsTheProgramOn
     ASSERT_FALSE(ReadAll(ini)) << "a settings file before any close";
     {
       Frozen frozen(program);
-      PostPress(program, ids::BitBtn1);
+      PostPress(program, IDC_BITBTN1);
       PostClick(program, at[1]);
       PostMessageA(main, WM_CLOSE, 0, 0);
-      PostPress(program, ids::BitBtn1);
+      PostPress(program, IDC_BITBTN1);
       PostClick(program, at[3]);
       PostOpenKey(program);
     }
@@ -772,7 +772,7 @@ TEST(ImpatientUser, UpdateAndASecondCloseQueuedBehindACloseRunInsideItsSave) {
   Program program(e2e::KestrovaPath());
   Enlarge(program);
   const HWND main = program.MainWindow();
-  ExpectNoBox(program, program.Press(ids::BitBtn1), "pressing \"Update\"");
+  ExpectNoBox(program, program.Press(IDC_BITBTN1), "pressing \"Update\"");
   ExpectNoBox(program, program.Open(WindowsRoot(program.ReadTree()).item), "opening \"Windows\"");
   const Tree tree = program.ReadTree();
   const POINT own = ItemCentre(program, NodeOf(tree, main).item);
@@ -785,7 +785,7 @@ TEST(ImpatientUser, UpdateAndASecondCloseQueuedBehindACloseRunInsideItsSave) {
     // own inside the first.
     Frozen frozen(program);
     PostMessageA(main, WM_CLOSE, 0, 0);
-    PostPress(program, ids::BitBtn1);
+    PostPress(program, IDC_BITBTN1);
     PostClick(program, own);
     PostOpenKey(program);
     PostMessageA(main, WM_CLOSE, 0, 0);

@@ -17,7 +17,7 @@ using e2e::Program;
 using e2e::Tree;
 using e2e::TreeNode;
 using Texts = std::vector<std::string>;
-namespace ids = e2e::ids;
+using e2e::kLabelIds;
 
 Texts NodeTexts(const std::vector<HWND>& windows) {
   Texts out;
@@ -34,10 +34,10 @@ int DescendantCount(HWND window) {
   return count;
 }
 
-// The ten labels in id order (see ids::Labels).
+// The ten labels in id order.
 Texts Labels(const Program& program) {
   Texts out;
-  for (int id : ids::Labels) out.push_back(program.Text(id));
+  for (int id : kLabelIds) out.push_back(program.Text(id));
   return out;
 }
 
@@ -66,13 +66,13 @@ TEST(MainForm, StartsWithThreeEmptyRootsAndAnEmptyPanelUpdatesAndClosesWithExitC
   const HWND main = program.MainWindow();
   EXPECT_EQ(program.Text(main), "Kestrova");
   EXPECT_EQ(GetAncestor(main, GA_PARENT), GetDesktopWindow());
-  EXPECT_EQ(e2e::WindowClass(program.Control(ids::Panel5)), "TPanel");
-  EXPECT_EQ(GetParent(program.Control(ids::Panel5)), main);
-  EXPECT_EQ(e2e::WindowClass(program.Control(ids::TV)), "SysTreeView32");
-  EXPECT_EQ(GetParent(program.Control(ids::TV)), main);
-  for (int id : ids::Labels) {
+  EXPECT_EQ(e2e::WindowClass(program.Control(IDC_PANEL5)), "TPanel");
+  EXPECT_EQ(GetParent(program.Control(IDC_PANEL5)), main);
+  EXPECT_EQ(e2e::WindowClass(program.Control(IDC_TV)), "SysTreeView32");
+  EXPECT_EQ(GetParent(program.Control(IDC_TV)), main);
+  for (int id : kLabelIds) {
     EXPECT_EQ(e2e::WindowClass(program.Control(id)), "Static") << "label " << id;
-    EXPECT_EQ(GetParent(program.Control(id)), program.Control(ids::Panel5)) << "label " << id;
+    EXPECT_EQ(GetParent(program.Control(id)), program.Control(IDC_PANEL5)) << "label " << id;
   }
 
   const Tree start = program.ReadTree();
@@ -88,9 +88,9 @@ TEST(MainForm, StartsWithThreeEmptyRootsAndAnEmptyPanelUpdatesAndClosesWithExitC
     int id;
     const char* caption;
     bool enabled;
-  } buttons[] = {{ids::BitBtn1, "Update", true},
-                 {ids::ShowWindowBtn, "Show", false},
-                 {ids::HideWindowBtn, "Hide fff", false}};
+  } buttons[] = {{IDC_BITBTN1, "Update", true},
+                 {IDC_SHOWWINDOWBTN, "Show", false},
+                 {IDC_HIDEWINDOWBTN, "Hide fff", false}};
   for (const auto& button : buttons) {
     EXPECT_EQ(program.Text(button.id), button.caption);
     EXPECT_EQ(e2e::WindowClass(program.Control(button.id)), "Button") << button.caption;
@@ -99,7 +99,7 @@ TEST(MainForm, StartsWithThreeEmptyRootsAndAnEmptyPanelUpdatesAndClosesWithExitC
 
   // Whatever the order before, every "Update" leaves the same top level.
   for (int round = 1; round <= 2; ++round) {
-    const auto box = program.Press(ids::BitBtn1);
+    const auto box = program.Press(IDC_BITBTN1);
     ASSERT_FALSE(box) << "\"Update\" showed: " << box->text;
     EXPECT_EQ(program.ReadTree().RootTexts(), (Texts{"Modules", "Windows", "Processes"}))
         << "after \"Update\" " << round;
@@ -114,8 +114,8 @@ TEST(MainForm, StartsWithThreeEmptyRootsAndAnEmptyPanelUpdatesAndClosesWithExitC
 // closes in the middle of one; it ends cleanly once the rebuild is done.
 TEST(MainForm, ClicksAndACloseQueuedDuringARebuildEndTheProgramCleanly) {
   Program program(e2e::KestrovaPath());
-  program.PostClick(ids::BitBtn1);
-  program.PostClick(ids::BitBtn1);
+  program.PostClick(IDC_BITBTN1);
+  program.PostClick(IDC_BITBTN1);
   const auto box = program.RequestClose();
   ASSERT_FALSE(box) << "the program showed: " << box->text;
   EXPECT_EQ(program.ExitCode(), 0u);
@@ -198,7 +198,7 @@ class AfterUpdate : public ::testing::Test {
     e2e::WaitUntilIdle(s->notepadWindow);
     e2e::WaitUntilIdle(s->program->MainWindow());
 
-    const auto box = s->program->Press(ids::BitBtn1);
+    const auto box = s->program->Press(IDC_BITBTN1);
     // Nothing makes or moves a window between the program's reading and this one.
     s->seen.topLevel = e2e::TopLevelWindows();
     s->seen.texts = NodeTexts(s->seen.topLevel);
@@ -400,19 +400,19 @@ TEST_F(AfterUpdate, ClickingAWindowNodeFillsThePanel) {
             (Texts{"Left 10", "Not Maximized", "Visible", "Enabled",
                    "Window Class = KestrovaE2EPanelSubject", "Child count = 5",
                    "Caption = E2E panel subject", "Top 20", "Width 300", "Height 200"}));
-  EXPECT_FALSE(program().IsEnabled(ids::ShowWindowBtn));
-  EXPECT_TRUE(program().IsEnabled(ids::HideWindowBtn));
+  EXPECT_FALSE(program().IsEnabled(IDC_SHOWWINDOWBTN));
+  EXPECT_TRUE(program().IsEnabled(IDC_HIDEWINDOWBTN));
 
   // The panel is a snapshot: moved meanwhile, the window shows where it is now only when its
   // node is clicked again, which the control reports as a click alone.
   const HWND subject = scene->panelSubject;
   scene->windows.Run([&] { MoveWindow(subject, 15, 25, 300, 200, TRUE); });
-  EXPECT_EQ(program().Text(ids::LblLeft), "Left 10");
+  EXPECT_EQ(program().Text(IDC_LBLLEFT), "Left 10");
   box = program().Click(NodeOf(program().ReadTree(), subject)->item);
   scene->windows.Run([&] { MoveWindow(subject, 10, 20, 300, 200, TRUE); });
   ASSERT_FALSE(box) << box->text;
-  EXPECT_EQ(program().Text(ids::LblLeft), "Left 15");
-  EXPECT_EQ(program().Text(ids::LblTop), "Top 25");
+  EXPECT_EQ(program().Text(IDC_LBLLEFT), "Left 15");
+  EXPECT_EQ(program().Text(IDC_LBLTOP), "Top 25");
 }
 
 TEST_F(AfterUpdate, SelectingWindowNodesShowsTheirProperties) {
@@ -452,8 +452,8 @@ TEST_F(AfterUpdate, SelectingWindowNodesShowsTheirProperties) {
     ASSERT_FALSE(box) << c.name << ": " << box->text;
     EXPECT_EQ(Labels(program()), c.panel) << c.name;
     const bool visible = IsWindowVisible(c.window) != 0;
-    EXPECT_EQ(program().IsEnabled(ids::ShowWindowBtn), !visible) << c.name;
-    EXPECT_EQ(program().IsEnabled(ids::HideWindowBtn), visible) << c.name;
+    EXPECT_EQ(program().IsEnabled(IDC_SHOWWINDOWBTN), !visible) << c.name;
+    EXPECT_EQ(program().IsEnabled(IDC_HIDEWINDOWBTN), visible) << c.name;
   }
 }
 
@@ -464,28 +464,28 @@ TEST_F(AfterUpdate, HideAndShowActOnTheRealWindowAndRefillThePanel) {
   ASSERT_TRUE(IsWindowVisible(subject));
   const Texts shown = Labels(program());
 
-  box = program().Press(ids::HideWindowBtn);
+  box = program().Press(IDC_HIDEWINDOWBTN);
   ASSERT_FALSE(box) << box->text;
   EXPECT_FALSE(IsWindowVisible(subject));
   Texts hidden = shown;
   hidden[2] = "Not Visible";
   EXPECT_EQ(Labels(program()), hidden);
-  EXPECT_TRUE(program().IsEnabled(ids::ShowWindowBtn));
-  EXPECT_FALSE(program().IsEnabled(ids::HideWindowBtn));
+  EXPECT_TRUE(program().IsEnabled(IDC_SHOWWINDOWBTN));
+  EXPECT_FALSE(program().IsEnabled(IDC_HIDEWINDOWBTN));
 
-  box = program().Press(ids::ShowWindowBtn);
+  box = program().Press(IDC_SHOWWINDOWBTN);
   ASSERT_FALSE(box) << box->text;
   EXPECT_TRUE(IsWindowVisible(subject));
   EXPECT_EQ(Labels(program()), shown);
-  EXPECT_FALSE(program().IsEnabled(ids::ShowWindowBtn));
-  EXPECT_TRUE(program().IsEnabled(ids::HideWindowBtn));
+  EXPECT_FALSE(program().IsEnabled(IDC_SHOWWINDOWBTN));
+  EXPECT_TRUE(program().IsEnabled(IDC_HIDEWINDOWBTN));
 }
 
 TEST_F(AfterUpdate, OtherNodesEmptyThePanelAndLeaveTheButtonsAndTheWindowAlone) {
   const HWND subject = scene->panelSubject;
   auto box = program().Select(NodeOf(program().ReadTree(), subject)->item);
   ASSERT_FALSE(box) << box->text;
-  ASSERT_TRUE(program().IsEnabled(ids::HideWindowBtn));
+  ASSERT_TRUE(program().IsEnabled(IDC_HIDEWINDOWBTN));
 
   const Tree tree = program().ReadTree();
   const struct {
@@ -498,11 +498,11 @@ TEST_F(AfterUpdate, OtherNodesEmptyThePanelAndLeaveTheButtonsAndTheWindowAlone) 
     box = program().Select(other.item);
     ASSERT_FALSE(box) << other.name << ": " << box->text;
     EXPECT_EQ(Labels(program()), kEmptyPanel) << other.name;
-    EXPECT_FALSE(program().IsEnabled(ids::ShowWindowBtn)) << other.name;
-    EXPECT_TRUE(program().IsEnabled(ids::HideWindowBtn)) << other.name;
+    EXPECT_FALSE(program().IsEnabled(IDC_SHOWWINDOWBTN)) << other.name;
+    EXPECT_TRUE(program().IsEnabled(IDC_HIDEWINDOWBTN)) << other.name;
   }
   // "Hide fff" is enabled but has no window node to act on.
-  box = program().Press(ids::HideWindowBtn);
+  box = program().Press(IDC_HIDEWINDOWBTN);
   ASSERT_FALSE(box) << box->text;
   EXPECT_TRUE(IsWindowVisible(subject));
   EXPECT_EQ(Labels(program()), kEmptyPanel);

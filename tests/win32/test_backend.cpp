@@ -10,6 +10,7 @@
 
 #include "app/KestrovaUnit.h"
 #include "os/win32/platform.h"
+#include "resource.h"
 #include "ui/win32/backend.h"
 
 namespace {
@@ -27,7 +28,7 @@ class Win32Form : public ::testing::Test {
     app = std::make_unique<ui::TApplication>(*backend, os::win32::RealPlatform());
     app->CreateForm(KestrovaWindow);
     form = reinterpret_cast<HWND>(KestrovaWindow->Handle());
-    tree = GetDlgItem(form, 1014);
+    tree = GetDlgItem(form, IDC_TV);
     Pump();
   }
   void TearDown() override {
@@ -40,7 +41,7 @@ class Win32Form : public ::testing::Test {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   }
-  HWND Control(int id) { return GetDlgItem(GetDlgItem(form, 1000), id); }
+  HWND Control(int id) { return GetDlgItem(GetDlgItem(form, IDC_PANEL5), id); }
   static std::string Text(HWND w) {
     char buffer[512] = {};
     GetWindowTextA(w, buffer, sizeof buffer);
@@ -87,27 +88,27 @@ TEST_F(Win32Form, FormAndControlsAsLaidOut) {
   GetClientRect(form, &client);
   EXPECT_EQ(client.right, MulDiv(327, backend->Dpi(), 96));
   EXPECT_EQ(client.bottom, MulDiv(169, backend->Dpi(), 96));
-  for (int id = 1001; id <= 1010; ++id) EXPECT_EQ(Text(Control(id)), "") << id;
-  EXPECT_EQ(Text(Control(1011)), "Update");
-  EXPECT_EQ(Text(Control(1012)), "Show");
-  EXPECT_EQ(Text(Control(1013)), "Hide fff");
-  EXPECT_TRUE(IsWindowEnabled(Control(1011)));
-  EXPECT_FALSE(IsWindowEnabled(Control(1012)));
-  EXPECT_FALSE(IsWindowEnabled(Control(1013)));
+  for (int id = IDC_LBLLEFT; id <= IDC_LBLHEIGHT; ++id) EXPECT_EQ(Text(Control(id)), "") << id;
+  EXPECT_EQ(Text(Control(IDC_BITBTN1)), "Update");
+  EXPECT_EQ(Text(Control(IDC_SHOWWINDOWBTN)), "Show");
+  EXPECT_EQ(Text(Control(IDC_HIDEWINDOWBTN)), "Hide fff");
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_BITBTN1)));
+  EXPECT_FALSE(IsWindowEnabled(Control(IDC_SHOWWINDOWBTN)));
+  EXPECT_FALSE(IsWindowEnabled(Control(IDC_HIDEWINDOWBTN)));
   EXPECT_EQ(ControlItems(), (std::vector<std::string>{"Windows", "Processes", "Modules"}));
   EXPECT_EQ(SendMessageA(tree, TVM_GETINDENT, 0, 0), MulDiv(19, backend->Dpi(), 96));
   const auto style = GetWindowLongA(tree, GWL_STYLE);
   EXPECT_TRUE(style & TVS_HASBUTTONS && style & TVS_HASLINES && style & TVS_LINESATROOT);
   EXPECT_FALSE(style & (TVS_EDITLABELS | TVS_NOTOOLTIPS | TVS_SHOWSELALWAYS));
   // The first tab stop is "Update": the disabled buttons are skipped.
-  EXPECT_EQ(GetNextDlgTabItem(form, nullptr, FALSE), Control(1011));
+  EXPECT_EQ(GetNextDlgTabItem(form, nullptr, FALSE), Control(IDC_BITBTN1));
 }
 
 TEST_F(Win32Form, TreeFollowsTheFormsSize) {
   SetWindowPos(form, nullptr, 0, 0, 600, 500, SWP_NOMOVE | SWP_NOZORDER);
   RECT client, panel, treeRect;
   GetClientRect(form, &client);
-  GetWindowRect(GetDlgItem(form, 1000), &panel);
+  GetWindowRect(GetDlgItem(form, IDC_PANEL5), &panel);
   GetWindowRect(tree, &treeRect);
   EXPECT_EQ(panel.right - panel.left, client.right);
   EXPECT_EQ(treeRect.right - treeRect.left, client.right);
@@ -115,7 +116,7 @@ TEST_F(Win32Form, TreeFollowsTheFormsSize) {
 }
 
 TEST_F(Win32Form, UpdateFillsTheControlAsTheModel) {
-  Click(1011);
+  Click(IDC_BITBTN1);
   const auto items = ControlItems();
   EXPECT_EQ(items, ModelItems());
   EXPECT_EQ(static_cast<int>(SendMessageA(tree, TVM_GETCOUNT, 0, 0)),
@@ -131,7 +132,7 @@ TEST_F(Win32Form, UpdateFillsTheControlAsTheModel) {
 }
 
 TEST_F(Win32Form, SelectingAWindowNodeFillsThePanelThroughTheControl) {
-  Click(1011);
+  Click(IDC_BITBTN1);
   ui::TTreeNode* own = nullptr;
   for (int i = 0; i < KestrovaUnit::WindowsNode->Count(); ++i) {
     if (KestrovaWindow->GetHandle(KestrovaUnit::WindowsNode->Item(i)->Text()) ==
@@ -141,10 +142,10 @@ TEST_F(Win32Form, SelectingAWindowNodeFillsThePanelThroughTheControl) {
   ASSERT_NE(own, nullptr);
   SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, static_cast<LPARAM>(own->ItemId()));
   Pump();
-  EXPECT_EQ(Text(Control(1007)), "Caption = Kestrova");
-  EXPECT_EQ(Text(Control(1005)), "Window Class = TKestrovaWindow");
-  EXPECT_EQ(Text(Control(1003)), "Visible");
-  EXPECT_TRUE(IsWindowEnabled(Control(1013)));
+  EXPECT_EQ(Text(Control(IDC_CAPTIONLABEL)), "Caption = Kestrova");
+  EXPECT_EQ(Text(Control(IDC_CLASSLABEL)), "Window Class = TKestrovaWindow");
+  EXPECT_EQ(Text(Control(IDC_VISIBILTYLABEL)), "Visible");
+  EXPECT_TRUE(IsWindowEnabled(Control(IDC_HIDEWINDOWBTN)));
   // Opening it with the keyboard loads its children's children.
   SendMessageA(tree, WM_KEYDOWN, VK_ADD, 0);
   Pump();
@@ -157,7 +158,7 @@ TEST_F(Win32Form, SelectingAWindowNodeFillsThePanelThroughTheControl) {
   EXPECT_EQ(panel->ImageIndex(), 2);
   EXPECT_EQ(panel->Count(), 13);  // ten labels, three buttons
   // Deleting the selected node in the next update leaves a live selection.
-  Click(1011);
+  Click(IDC_BITBTN1);
   ui::TTreeNode* selected = KestrovaWindow->TV->Selected();
   auto nodes = KestrovaWindow->TV->Items().PreOrder();
   EXPECT_TRUE(!selected || std::find(nodes.begin(), nodes.end(), selected) != nodes.end());

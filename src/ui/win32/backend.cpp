@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "resource.h"
 #include "ui/comctrls.h"
 #include "ui/forms.h"
 #include "ui/sysutils.h"
@@ -13,7 +14,7 @@ constexpr char kPanelClass[] = "TPanel";
 // Our peer behind a control window; a named property, so the system's classes keep their own
 // window data to themselves.
 constexpr char kPeerProperty[] = "Kestrova.Peer";
-constexpr int kIconId = 1;  // the program's icon is its first icon resource
+constexpr int kIconId = IDI_KESTROVA;
 
 Win32Backend* backend = nullptr;  // the one window system of the process
 
