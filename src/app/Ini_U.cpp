@@ -58,11 +58,14 @@ void SaveWindowPos(ui::TForm& form, bool WithSize) {
   form.Show();
   // Handlers run here, a second close request among them: it saves on its own object.
   ui::Application->ProcessMessages();
-  Ini->WriteInteger(section, "Top", form.Top());
-  Ini->WriteInteger(section, "Left", form.Left());
+  // The normal bounds also when the state did not get there: under Wine a window minimized
+  // from the maximized state is restored maximized.
+  const ui::Bounds normal = form.NormalBounds();
+  Ini->WriteInteger(section, "Top", normal.top);
+  Ini->WriteInteger(section, "Left", normal.left);
   if (WithSize) {
-    Ini->WriteInteger(section, "Width", form.Width());
-    Ini->WriteInteger(section, "Height", form.Height());
+    Ini->WriteInteger(section, "Width", normal.width);
+    Ini->WriteInteger(section, "Height", normal.height);
   }
 }
 

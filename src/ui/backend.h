@@ -39,6 +39,8 @@ class FormPeer : public WindowPeer {
  public:
   // Outer bounds on the screen; while the form is maximized, those of the maximized window.
   virtual Bounds GetBounds() = 0;
+  // The outer bounds on the screen that the form has in the normal state, whatever its state.
+  virtual Bounds NormalBounds() = 0;
   virtual Bounds ClientSize() = 0;
   virtual void SetClientSize(int width, int height) = 0;  // pixels
   virtual TWindowState GetWindowState() = 0;

@@ -30,6 +30,7 @@ class TForm : public TWinControl {
   int Top() const { return form_->GetBounds().top; }
   int Width() const { return form_->GetBounds().width; }
   int Height() const { return form_->GetBounds().height; }
+  Bounds NormalBounds() const { return form_->NormalBounds(); }
   void SetLeft(int value) { SetBound(&Bounds::left, value); }
   void SetTop(int value) { SetBound(&Bounds::top, value); }
   void SetWidth(int value) { SetBound(&Bounds::width, value); }

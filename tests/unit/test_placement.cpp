@@ -221,6 +221,19 @@ TEST_F(Placement, MinimizedOrHiddenFormIsRestoredAndShownBeforeItsBoundsAreWritt
   EXPECT_EQ(Bounds(), (ui::Bounds{60, 70, 400, 300}));
 }
 
+TEST_F(Placement, FormMinimizedAfterMaximizedSavesItsNormalBounds) {
+  Start();
+  Place({150, 120, 450, 350});
+  form->SetWindowState(TWindowState::wsMaximized);
+  form->SetWindowState(TWindowState::wsMinimized);
+  CloseForm();
+  // Restored, it comes back maximized: the bounds written are still the normal ones.
+  EXPECT_EQ(File(), Saved(true, false, {150, 120, 450, 350}));
+  Restart();
+  EXPECT_EQ(form->WindowState(), TWindowState::wsNormal);
+  EXPECT_EQ(Bounds(), (ui::Bounds{150, 120, 450, 350}));
+}
+
 TEST_F(Placement, SaveWithoutSizeWritesOnlyThePosition) {
   Start();
   Place({60, 70, 400, 300});

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/Ini_U.h"
 #include "app/KestrovaUnit.h"
+#include "os/sim/files.h"
+#include "os/sim/system.h"
 #include "os/win32/platform.h"
 #include "resource.h"
 #include "ui/win32/backend.h"
@@ -23,9 +26,10 @@ class Win32Form : public ::testing::Test {
   std::unique_ptr<ui::TApplication> app;
   HWND form = nullptr, tree = nullptr;
 
+  virtual os::Platform Platform() { return os::win32::RealPlatform(); }
   void SetUp() override {
     backend = std::make_unique<ui::win32::Win32Backend>(GetModuleHandleA(nullptr));
-    app = std::make_unique<ui::TApplication>(*backend, os::win32::RealPlatform());
+    app = std::make_unique<ui::TApplication>(*backend, Platform());
     app->CreateForm(KestrovaWindow);
     form = reinterpret_cast<HWND>(KestrovaWindow->Handle());
     tree = GetDlgItem(form, IDC_TV);
@@ -182,6 +186,49 @@ TEST_F(Win32Form, PlacementOperationsOfTheForm) {
   f.SetWindowState(ui::TWindowState::wsNormal);
   EXPECT_EQ(f.WindowState(), ui::TWindowState::wsNormal);
   EXPECT_EQ(f.Width(), 500);
+}
+
+// The real form saving its placement into files of the test's own.
+class Win32Placement : public Win32Form {
+ protected:
+  os::sim::SimFiles files;
+  os::sim::SimSystem system;
+  os::Platform Platform() override {
+    system.moduleFileName = "C:\\Tools\\kestrova.exe";
+    system.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    system.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    os::Platform platform = os::win32::RealPlatform();
+    platform.files = &files;
+    platform.system = &system;
+    return platform;
+  }
+};
+
+TEST_F(Win32Placement, BoundsSavedAreTheNormalOnesInEveryState) {
+  struct Case {
+    const char* what;
+    std::vector<WPARAM> commands;  // the title bar's, in order
+    const char* max;
+  } cases[] = {
+      {"normal", {}, "0"},
+      {"maximized", {SC_MAXIMIZE}, "1"},
+      {"minimized", {SC_MINIMIZE}, "0"},
+      // Restored, this one comes back maximized.
+      {"minimized after maximized", {SC_MAXIMIZE, SC_MINIMIZE}, "0"},
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < 3 && (IsZoomed(form) || IsIconic(form)); ++i) ShowWindow(form, SW_RESTORE);
+    ASSERT_TRUE(!IsZoomed(form) && !IsIconic(form)) << c.what;
+    SetWindowPos(form, nullptr, 150, 120, 450, 350, SWP_NOZORDER);
+    for (WPARAM command : c.commands) SendMessageA(form, WM_SYSCOMMAND, command, 0);
+    Pump();
+    files.files.clear();
+    Ini_U::SaveWindowPos(*KestrovaWindow, true);
+    EXPECT_EQ(files.files["C:\\Tools\\kestrova.ini"],
+              "[WindowPos\\KestrovaWindow]\r\nVisible=1\r\nMax=" + std::string(c.max) +
+                  "\r\nTop=120\r\nLeft=150\r\nWidth=450\r\nHeight=350\r\n")
+        << c.what;
+  }
 }
 
 TEST_F(Win32Form, CloseEndsTheApplicationOnce) {

@@ -49,8 +49,16 @@ class Form final : public Window<FormPeer> {
     bounds_.width = width + kFrameX;
     bounds_.height = height + kFrameY;
   }
+  Bounds NormalBounds() override { return bounds_; }
   TWindowState GetWindowState() override { return state_; }
-  void SetWindowState(TWindowState state) override { state_ = state; }
+  void SetWindowState(TWindowState state) override {
+    // As under Wine: a window minimized from the maximized state is restored maximized.
+    if (state == TWindowState::wsMinimized && state_ != TWindowState::wsMinimized)
+      restoreMaximized_ = state_ == TWindowState::wsMaximized;
+    if (state == TWindowState::wsNormal && state_ == TWindowState::wsMinimized && restoreMaximized_)
+      state = TWindowState::wsMaximized;
+    state_ = state;
+  }
   bool IsVisible() override { return visible_; }
   void Show() override {
     visible_ = true;
@@ -63,6 +71,7 @@ class Form final : public Window<FormPeer> {
   TWindowState state_ = TWindowState::wsNormal;
   bool visible_ = false;
   bool shownOnce_ = false;
+  bool restoreMaximized_ = false;
   Bounds maximized_{-8, -8, 1296, 1000};
 };
 

@@ -225,6 +225,15 @@ class Panel final : public Control {
   using Control::Control;
 };
 
+// Where a window's workspace coordinates start on the screen: at the work area, which a
+// taskbar at the top or left shifts from the screen's origin. Placements are given in them.
+POINT WorkspaceOrigin(HWND window) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  return {monitor.rcWork.left - monitor.rcMonitor.left, monitor.rcWork.top - monitor.rcMonitor.top};
+}
+
 class Form final : public Control, public FormPeer {
  public:
   Form(TForm& form, HWND window) : Control(form, window), form_(form) {}
@@ -234,21 +243,24 @@ class Form final : public Control, public FormPeer {
     GetWindowRect(Window(), &r);
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
   }
+  Bounds NormalBounds() override {
+    if (!IsZoomed(Window()) && !IsIconic(Window())) return GetBounds();
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(Window(), &placement);
+    const POINT origin = WorkspaceOrigin(Window());
+    const RECT& r = placement.rcNormalPosition;
+    return {r.left + origin.x, r.top + origin.y, r.right - r.left, r.bottom - r.top};
+  }
   void SetBounds(const Bounds& b) override {
     if (IsZoomed(Window()) || IsIconic(Window())) {
-      // Off the normal state the bounds given are those it returns to. The placement is in
-      // workspace coordinates, which start at the work area: a taskbar at the top or left
-      // shifts them from the screen's.
+      // Off the normal state the bounds given are those it returns to.
       WINDOWPLACEMENT placement{};
       placement.length = sizeof placement;
       GetWindowPlacement(Window(), &placement);
-      MONITORINFO monitor{};
-      monitor.cbSize = sizeof monitor;
-      GetMonitorInfoA(MonitorFromWindow(Window(), MONITOR_DEFAULTTOPRIMARY), &monitor);
-      const int dx = monitor.rcWork.left - monitor.rcMonitor.left;
-      const int dy = monitor.rcWork.top - monitor.rcMonitor.top;
-      placement.rcNormalPosition = {b.left - dx, b.top - dy, b.left - dx + b.width,
-                                    b.top - dy + b.height};
+      const POINT origin = WorkspaceOrigin(Window());
+      placement.rcNormalPosition = {b.left - origin.x, b.top - origin.y,
+                                    b.left - origin.x + b.width, b.top - origin.y + b.height};
       SetWindowPlacement(Window(), &placement);
       return;
     }
