@@ -48,6 +48,20 @@ class UncountedDesktop final : public os::WindowManager {
   bool IsWindowVisible(Hwnd w) override { Outside o; return d_.IsWindowVisible(w); }
   bool IsWindowEnabled(Hwnd w) override { Outside o; return d_.IsWindowEnabled(w); }
   void ShowWindow(Hwnd w, int cmd) override { Outside o; d_.ShowWindow(w, cmd); }
+  std::uint32_t GetWindowThreadProcessId(Hwnd w, std::uint32_t* p) override {
+    Outside o;
+    return d_.GetWindowThreadProcessId(w, p);
+  }
+  std::uint32_t GetWindowLongA(Hwnd w, int i) override { Outside o; return d_.GetWindowLongA(w, i); }
+  bool GetClientRect(Hwnd w, os::Rect* r) override { Outside o; return d_.GetClientRect(w, r); }
+  Hwnd GetAncestor(Hwnd w, unsigned f) override { Outside o; return d_.GetAncestor(w, f); }
+  bool IsIconic(Hwnd w) override { Outside o; return d_.IsIconic(w); }
+  bool IsWindowUnicode(Hwnd w) override { Outside o; return d_.IsWindowUnicode(w); }
+  bool GetTextTimeout(Hwnd w, unsigned t, int n, std::string& s) override {
+    Outside o;
+    return d_.GetTextTimeout(w, t, n, s);
+  }
+  unsigned GetDpiForWindow(Hwnd w) override { Outside o; return d_.GetDpiForWindow(w); }
 
  private:
   struct Callback {
@@ -81,6 +95,8 @@ class UncountedTree final : public ui::TreePeer {
   void SetImageIndex(ui::TreeItem item, int index) override { t_->SetImageIndex(item, index); }
   void SelectItem(ui::TreeItem item) override { t_->SelectItem(item); }
   ui::TTreeNode* SelectedNode() override { return t_->SelectedNode(); }
+  bool IsExpanded(ui::TreeItem item) override { return t_->IsExpanded(item); }
+  void Expand(ui::TreeItem item) override { t_->Expand(item); }
   void SetRedraw(bool on) override { t_->SetRedraw(on); }
   void SetImages(std::uintptr_t list) override { t_->SetImages(list); }
 

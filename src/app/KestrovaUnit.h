@@ -63,6 +63,9 @@ class TKestrovaWindow : public ui::TForm {
   void Modules1Click(TComponent* Sender);
   void AddModuleEntryToNode(os::ModuleEntry32 entry);
 
+  // "Update" that opens again what was open and selects again what was selected.
+  void UpdateKeepingPlaceClick(TComponent* Sender);
+
   std::vector<std::string> KidList;  // handle texts of one window's descendants
   std::int32_t KidCount = 0;         // descendants counted by the last fill of the panel
 

@@ -2,6 +2,7 @@
 // The desktop's window manager as the window tree and the details panel use it: the 8-bit user32
 // calls, with handles as plain 32-bit values so that the same code runs on a simulated desktop.
 #include <cstdint>
+#include <string>
 
 namespace os {
 
@@ -14,6 +15,13 @@ struct Rect {
 // GetWindow commands and ShowWindow commands, with the values of user32.
 constexpr unsigned kHwndFirst = 0;
 constexpr unsigned kHwndNext = 2;
+constexpr unsigned kGwOwner = 4;
+// GetAncestor: the window at the end of the parent and owner chains.
+constexpr unsigned kGaRootOwner = 3;
+// GetWindowLong indexes.
+constexpr int kGwlId = -12;
+constexpr int kGwlStyle = -16;
+constexpr int kGwlExStyle = -20;
 constexpr int kSwHide = 0;
 constexpr int kSwShowNormal = 1;
 
@@ -36,6 +44,21 @@ class WindowManager {
   virtual bool IsWindowVisible(Hwnd window) = 0;
   virtual bool IsWindowEnabled(Hwnd window) = 0;
   virtual void ShowWindow(Hwnd window, int cmd) = 0;
+
+  // What the properties of a window are read with.
+  // The thread that created the window; 0 for no window. processId may be null.
+  virtual std::uint32_t GetWindowThreadProcessId(Hwnd window, std::uint32_t* processId) = 0;
+  virtual std::uint32_t GetWindowLongA(Hwnd window, int index) = 0;  // 0 for no window
+  virtual bool GetClientRect(Hwnd window, Rect* rect) = 0;
+  virtual Hwnd GetAncestor(Hwnd window, unsigned flags) = 0;
+  virtual bool IsIconic(Hwnd window) = 0;
+  virtual bool IsWindowUnicode(Hwnd window) = 0;
+  // The text the window gives for WM_GETTEXT, asked with SendMessageTimeout and
+  // SMTO_ABORTIFHUNG, waiting at most timeoutMs for each message; at most maxLength
+  // characters. False when the window did not answer in time (or is gone).
+  virtual bool GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength, std::string& text) = 0;
+  // Pixels per inch of the window; 0 where the system does not report it.
+  virtual unsigned GetDpiForWindow(Hwnd window) = 0;
 };
 
 }  // namespace os

@@ -62,6 +62,10 @@ class TreePeer : public WindowPeer {
   virtual void DeleteItem(TreeItem item) = 0;
   virtual void SetImageIndex(TreeItem item, int index) = 0;
   virtual void SelectItem(TreeItem item) = 0;  // the control reports the change
+  virtual bool IsExpanded(TreeItem item) = 0;  // shown open, as the control sees it
+  // Opens an item that has children, reporting nothing: the caller has raised the expanding
+  // event already.
+  virtual void Expand(TreeItem item) = 0;
   virtual TTreeNode* SelectedNode() = 0;       // as the control sees it
   virtual void SetRedraw(bool on) = 0;
   virtual void SetImages(std::uintptr_t imageList) = 0;

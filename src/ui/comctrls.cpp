@@ -12,6 +12,8 @@ void TTreeNode::SetImageIndex(int index) {
   owner_.view_.Tree().SetImageIndex(item_, index);
 }
 
+bool TTreeNode::Expanded() const { return owner_.view_.Tree().IsExpanded(item_); }
+
 TTreeNodes::~TTreeNodes() = default;
 
 TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, std::string text) {
@@ -116,6 +118,10 @@ TTreeNode* TTreeView::Selected() const {
 }
 
 void TTreeView::SetSelected(TTreeNode* node) { tree_->SelectItem(node ? node->ItemId() : 0); }
+
+void TTreeView::Expand(TTreeNode* node) {
+  if (node && !node->Deleting() && DoExpanding(node)) tree_->Expand(node->ItemId());
+}
 
 void TTreeView::SetImages(const TImageList& images) { tree_->SetImages(images.Handle()); }
 

@@ -25,6 +25,7 @@ class TTreeNode {
   int Count() const { return static_cast<int>(children_.size()); }
   TTreeNode* Item(int index) const { return children_[index].get(); }
   TreeItem ItemId() const { return item_; }
+  bool Expanded() const;  // shown open, as the control sees it
   // True from the moment its deletion begins: the node is then no longer part of the tree.
   bool Deleting() const { return deleting_; }
 
@@ -83,6 +84,8 @@ class TTreeView : public TControl {
   // The selected node, or null; never a node whose deletion has begun.
   TTreeNode* Selected() const;
   void SetSelected(TTreeNode* node);
+  // Opens a node as a user does: the expanding event first, then, if it allows, the control.
+  void Expand(TTreeNode* node);
   void SetImages(const TImageList& images);
 
   TNotifyEvent OnClick;

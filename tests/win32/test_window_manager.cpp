@@ -106,4 +106,73 @@ TEST_F(RealWindows, AHandleThatNamesNothing) {
   EXPECT_TRUE(seen.empty());
 }
 
+TEST_F(RealWindows, WhatThePropertiesAreReadWith) {
+  HWND owned = CreateWindowExA(WS_EX_TOOLWINDOW, longClass.c_str(), "owned", WS_POPUP, 0, 0, 50,
+                               40, top, nullptr, nullptr, nullptr);
+  HWND edit = CreateWindowExA(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_TABSTOP | ES_MULTILINE,
+                              1, 2, 80, 30, owned, reinterpret_cast<HMENU>(1234), nullptr,
+                              nullptr);
+  ASSERT_TRUE(owned && edit);
+  SetWindowTextA(edit, "line one\r\nline two");
+  std::uint32_t process = 0;
+  EXPECT_EQ(wm.GetWindowThreadProcessId(H(edit), &process), GetCurrentThreadId());
+  EXPECT_EQ(process, GetCurrentProcessId());
+  EXPECT_EQ(wm.GetWindowLongA(H(edit), os::kGwlId), 1234u);
+  EXPECT_EQ(wm.GetWindowLongA(H(edit), os::kGwlStyle) & (WS_CHILD | WS_TABSTOP | ES_MULTILINE),
+            static_cast<std::uint32_t>(WS_CHILD | WS_TABSTOP | ES_MULTILINE));
+  EXPECT_TRUE(wm.GetWindowLongA(H(owned), os::kGwlExStyle) & WS_EX_TOOLWINDOW);
+  os::Rect client{-1, -1, -1, -1};
+  ASSERT_TRUE(wm.GetClientRect(H(owned), &client));
+  EXPECT_EQ(client.left, 0);
+  EXPECT_EQ(client.right, 50);
+  EXPECT_EQ(wm.GetWindow(H(owned), os::kGwOwner), H(top));
+  EXPECT_EQ(wm.GetWindow(H(top), os::kGwOwner), 0u);
+  EXPECT_EQ(wm.GetAncestor(H(edit), os::kGaRootOwner), H(top));
+  EXPECT_FALSE(wm.IsIconic(H(top)));
+  EXPECT_FALSE(wm.IsWindowUnicode(H(top)));  // an 8-bit class of ours
+  EXPECT_GT(wm.GetDpiForWindow(H(top)), 0u);
+  std::string text;
+  ASSERT_TRUE(wm.GetTextTimeout(H(edit), 200, 100, text));
+  EXPECT_EQ(text, "line one\r\nline two");
+  ASSERT_TRUE(wm.GetTextTimeout(H(edit), 200, 4, text));
+  EXPECT_EQ(text, "line");
+  DestroyWindow(owned);
+  EXPECT_FALSE(wm.GetTextTimeout(H(edit), 200, 100, text));
+  EXPECT_EQ(text, "");
+}
+
+// A window whose thread stops answering, as a frozen program's does.
+struct Frozen {
+  HANDLE made = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thaw = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HWND window = nullptr;
+  ~Frozen() {
+    CloseHandle(made);
+    CloseHandle(thaw);
+  }
+};
+
+DWORD WINAPI FrozenThread(void* parameter) {
+  auto& frozen = *static_cast<Frozen*>(parameter);
+  frozen.window = CreateWindowExA(0, "Edit", "frozen", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+  SetEvent(frozen.made);
+  WaitForSingleObject(frozen.thaw, INFINITE);  // no messages meanwhile
+  DestroyWindow(frozen.window);
+  return 0;
+}
+
+TEST(RealWindowText, AFrozenWindowGivesNoText) {
+  Frozen frozen;
+  HANDLE thread = CreateThread(nullptr, 0, FrozenThread, &frozen, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(frozen.made, 5000), WAIT_OBJECT_0);
+  os::win32::RealWindowManager wm;
+  std::string text = "stale";
+  EXPECT_FALSE(wm.GetTextTimeout(H(frozen.window), 200, 100, text));
+  EXPECT_EQ(text, "");
+  SetEvent(frozen.thaw);
+  WaitForSingleObject(thread, 5000);
+  CloseHandle(thread);
+}
+
 }  // namespace

@@ -51,6 +51,10 @@ void Desktop::SetEnabled(Hwnd window, bool enabled) {
   if (Window* w = Find(window)) w->params.enabled = enabled;
 }
 
+void Desktop::SetHung(Hwnd window, bool hung) {
+  if (Window* w = Find(window)) w->params.hung = hung;
+}
+
 void Desktop::BringToTop(Hwnd window) {
   Window* w = Find(window);
   if (!w) return;
@@ -112,6 +116,7 @@ Hwnd Desktop::GetWindow(Hwnd window, unsigned cmd) {
   if (!w) return 0;
   const auto& level = Level(w->parent);
   if (cmd == kHwndFirst) return level.empty() ? 0 : level.front();
+  if (cmd == kGwOwner) return w->parent == 0 && Find(w->params.owner) ? w->params.owner : 0;
   if (cmd == kHwndNext) {
     if (!positionsValid_) {
       auto number = [this](const std::vector<Hwnd>& list) {
@@ -206,6 +211,93 @@ void Desktop::ShowWindow(Hwnd window, int cmd) {
     w->params.visible = true;
     w->params.zoomed = false;
   }
+}
+
+std::uint32_t Desktop::GetWindowThreadProcessId(Hwnd window, std::uint32_t* processId) {
+  Enter("GetWindowThreadProcessId", window);
+  Window* w = Find(window);
+  if (processId) *processId = w ? w->params.processId : 0;
+  return w ? w->params.threadId : 0;
+}
+
+std::uint32_t Desktop::GetWindowLongA(Hwnd window, int index) {
+  Enter("GetWindowLongA", window);
+  Window* w = Find(window);
+  if (!w) return 0;
+  const WindowParams& p = w->params;
+  switch (index) {
+    case kGwlId:
+      return p.id;
+    case kGwlExStyle:
+      return p.exStyle;
+    case kGwlStyle: {
+      constexpr std::uint32_t kStates = 0x10000000 | 0x08000000 | 0x01000000 | 0x20000000 |
+                                        0x40000000;  // visible, disabled, maximize, minimize, child
+      std::uint32_t style = p.style & ~kStates;
+      if (p.visible) style |= 0x10000000;
+      if (!p.enabled) style |= 0x08000000;
+      if (p.zoomed) style |= 0x01000000;
+      if (p.iconic) style |= 0x20000000;
+      if (w->parent) style |= 0x40000000;
+      return style;
+    }
+    default:
+      return 0;
+  }
+}
+
+bool Desktop::GetClientRect(Hwnd window, Rect* rect) {
+  Enter("GetClientRect", window);
+  Window* w = Find(window);
+  if (!w) return false;
+  const Rect& r = w->params.rect;
+  *rect = w->params.clientRect.value_or(Rect{0, 0, r.right - r.left, r.bottom - r.top});
+  return true;
+}
+
+Hwnd Desktop::GetAncestor(Hwnd window, unsigned flags) {
+  Enter("GetAncestor", window);
+  Window* w = Find(window);
+  if (!w || flags != kGaRootOwner) return 0;
+  Hwnd at = window;
+  while (w->parent) {
+    at = w->parent;
+    w = Find(at);
+  }
+  while (Window* owner = Find(w->params.owner)) {
+    at = w->params.owner;
+    w = owner;
+  }
+  return at;
+}
+
+bool Desktop::IsIconic(Hwnd window) {
+  Enter("IsIconic", window);
+  Window* w = Find(window);
+  return w && w->params.iconic;
+}
+
+bool Desktop::IsWindowUnicode(Hwnd window) {
+  Enter("IsWindowUnicode", window);
+  Window* w = Find(window);
+  return w && w->params.unicode;
+}
+
+bool Desktop::GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength, std::string& text) {
+  Enter("GetTextTimeout", window);
+  textTimeouts.push_back(timeoutMs);
+  text.clear();
+  Window* w = Find(window);
+  if (!w || w->params.hung) return false;
+  text = w->params.text.value_or(w->params.title);
+  if (maxLength >= 0 && static_cast<int>(text.size()) > maxLength) text.resize(maxLength);
+  return true;
+}
+
+unsigned Desktop::GetDpiForWindow(Hwnd window) {
+  Enter("GetDpiForWindow", window);
+  Window* w = Find(window);
+  return w ? w->params.dpi : 0;
 }
 
 }  // namespace os::sim

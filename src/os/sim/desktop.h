@@ -3,6 +3,7 @@
 // which a test sets up, changes and breaks at will.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,20 @@ struct WindowParams {
   bool zoomed = false;
   bool enabled = true;
   Hwnd handle = 0;  // 0: the desktop picks the next free handle
+  // Read by a window's properties. The style bits of the states above (visible, disabled,
+  // maximized, minimized, child) are added to style as the states are.
+  std::uint32_t style = 0;
+  std::uint32_t exStyle = 0;
+  std::uint32_t id = 0;
+  std::uint32_t processId = 1;
+  std::uint32_t threadId = 1;
+  Hwnd owner = 0;
+  bool iconic = false;
+  bool unicode = true;
+  unsigned dpi = 96;                // 0: the system does not report it
+  std::optional<Rect> clientRect = std::nullopt;   // none: the window's size, at 0, 0
+  std::optional<std::string> text = std::nullopt;  // what WM_GETTEXT gives; none: the title
+  bool hung = false;                // answers no message
 };
 
 class Desktop final : public WindowManager {
@@ -30,6 +45,7 @@ class Desktop final : public WindowManager {
   void SetRect(Hwnd window, Rect rect);
   void SetZoomed(Hwnd window, bool zoomed);
   void SetEnabled(Hwnd window, bool enabled);
+  void SetHung(Hwnd window, bool hung);
   void BringToTop(Hwnd window);
   std::vector<Hwnd> TopLevel() const;
   std::vector<Hwnd> Children(Hwnd window) const;
@@ -53,6 +69,15 @@ class Desktop final : public WindowManager {
   bool IsWindowVisible(Hwnd window) override;
   bool IsWindowEnabled(Hwnd window) override;
   void ShowWindow(Hwnd window, int cmd) override;
+  std::uint32_t GetWindowThreadProcessId(Hwnd window, std::uint32_t* processId) override;
+  std::uint32_t GetWindowLongA(Hwnd window, int index) override;
+  bool GetClientRect(Hwnd window, Rect* rect) override;
+  Hwnd GetAncestor(Hwnd window, unsigned flags) override;
+  bool IsIconic(Hwnd window) override;
+  bool IsWindowUnicode(Hwnd window) override;
+  bool GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength, std::string& text) override;
+  unsigned GetDpiForWindow(Hwnd window) override;
+  std::vector<unsigned> textTimeouts;  // the wait of every GetTextTimeout, in order
 
  private:
   struct Window {

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <string>
+
 namespace os::win32 {
 namespace {
 
@@ -50,5 +53,62 @@ bool RealWindowManager::IsWindowEnabled(Hwnd window) {
   return ::IsWindowEnabled(ToHwnd(window)) != 0;
 }
 void RealWindowManager::ShowWindow(Hwnd window, int cmd) { ::ShowWindow(ToHwnd(window), cmd); }
+
+
+std::uint32_t RealWindowManager::GetWindowThreadProcessId(Hwnd window, std::uint32_t* processId) {
+  DWORD process = 0;
+  const DWORD thread = ::GetWindowThreadProcessId(ToHwnd(window), &process);
+  if (processId) *processId = process;
+  return thread;
+}
+std::uint32_t RealWindowManager::GetWindowLongA(Hwnd window, int index) {
+  return static_cast<std::uint32_t>(::GetWindowLongA(ToHwnd(window), index));
+}
+bool RealWindowManager::GetClientRect(Hwnd window, Rect* rect) {
+  RECT r;
+  if (!::GetClientRect(ToHwnd(window), &r)) return false;
+  *rect = {r.left, r.top, r.right, r.bottom};
+  return true;
+}
+Hwnd RealWindowManager::GetAncestor(Hwnd window, unsigned flags) {
+  return FromHwnd(::GetAncestor(ToHwnd(window), flags));
+}
+bool RealWindowManager::IsIconic(Hwnd window) { return ::IsIconic(ToHwnd(window)) != 0; }
+bool RealWindowManager::IsWindowUnicode(Hwnd window) {
+  return ::IsWindowUnicode(ToHwnd(window)) != 0;
+}
+
+bool RealWindowManager::GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength,
+                                       std::string& text) {
+  text.clear();
+  // A window of a frozen thread would hold us for as long as it stays frozen: ask with a
+  // bounded wait, and not at all once the system counts it hung.
+  constexpr UINT kFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutA(ToHwnd(window), WM_GETTEXTLENGTH, 0, 0, kFlags, timeoutMs, &length))
+    return false;
+  const std::size_t size = std::min<std::size_t>(length, static_cast<std::size_t>(maxLength));
+  std::string buffer(size + 1, '\0');
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutA(ToHwnd(window), WM_GETTEXT, buffer.size(),
+                           reinterpret_cast<LPARAM>(buffer.data()), kFlags, timeoutMs, &copied))
+    return false;
+  // The text may have changed between the two messages: take what was written, to its zero.
+  buffer.resize(std::min<std::size_t>(copied, size));
+  text = buffer.substr(0, buffer.find('\0'));
+  return true;
+}
+
+unsigned RealWindowManager::GetDpiForWindow(Hwnd window) {
+  // Not in every system's user32 (Windows 10 1607 on; Wine has it): looked up once.
+  using Fn = UINT(WINAPI*)(HWND);
+  static const Fn fn = [] {
+    const HMODULE user32 = GetModuleHandleA("user32.dll");
+    return user32 ? reinterpret_cast<Fn>(
+                        reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")))
+                  : nullptr;
+  }();
+  return fn ? fn(ToHwnd(window)) : 0;
+}
 
 }  // namespace os::win32

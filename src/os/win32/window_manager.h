@@ -16,6 +16,14 @@ class RealWindowManager final : public WindowManager {
   bool IsWindowVisible(Hwnd window) override;
   bool IsWindowEnabled(Hwnd window) override;
   void ShowWindow(Hwnd window, int cmd) override;
+  std::uint32_t GetWindowThreadProcessId(Hwnd window, std::uint32_t* processId) override;
+  std::uint32_t GetWindowLongA(Hwnd window, int index) override;
+  bool GetClientRect(Hwnd window, Rect* rect) override;
+  Hwnd GetAncestor(Hwnd window, unsigned flags) override;
+  bool IsIconic(Hwnd window) override;
+  bool IsWindowUnicode(Hwnd window) override;
+  bool GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength, std::string& text) override;
+  unsigned GetDpiForWindow(Hwnd window) override;
 };
 
 }  // namespace os::win32

@@ -119,6 +119,19 @@ class Tree final : public Window<TreePeer> {
   }
 
   TTreeNode* SelectedNode() override { return selected_ ? items_[selected_].node : nullptr; }
+  bool IsExpanded(TreeItem id) override {
+    auto it = items_.find(id);
+    return it != items_.end() && it->second.expanded;
+  }
+  // As the real control: an item without children does not open.
+  void Expand(TreeItem id) override {
+    auto it = items_.find(id);
+    if (it != items_.end() && !it->second.children.empty()) it->second.expanded = true;
+  }
+  void Collapse(TreeItem id) {
+    auto it = items_.find(id);
+    if (it != items_.end()) it->second.expanded = false;
+  }
   void SetRedraw(bool on) override {
     if (!on) ++backend_.redrawOffCount;
   }
@@ -129,6 +142,7 @@ class Tree final : public Window<TreePeer> {
     TTreeNode* node;
     TreeItem parent;
     std::vector<TreeItem> children;
+    bool expanded = false;
   };
   bool Within(TreeItem item, TreeItem ancestor) {
     for (; item; item = items_[item].parent) {
@@ -210,7 +224,13 @@ void HeadlessBackend::SelectNode(TTreeView& tree, TTreeNode* node) {
 }
 
 void HeadlessBackend::ExpandNode(TTreeView& tree, TTreeNode* node) {
-  Application->Guard([&] { tree.DoExpanding(node); });
+  Application->Guard([&] {
+    if (tree.DoExpanding(node) && node) tree.Tree().Expand(node->ItemId());
+  });
+}
+
+void HeadlessBackend::CollapseNode(TTreeView& tree, TTreeNode* node) {
+  if (node) static_cast<Tree&>(tree.Tree()).Collapse(node->ItemId());
 }
 
 void HeadlessBackend::PostClose(TForm& form) {

@@ -35,7 +35,8 @@ class HeadlessBackend final : public Backend {
   // What the user does, each delivered inside the application's error boundary.
   void PressButton(TBitBtn& button);
   void SelectNode(TTreeView& tree, TTreeNode* node);  // as a click on the node does
-  void ExpandNode(TTreeView& tree, TTreeNode* node);
+  void ExpandNode(TTreeView& tree, TTreeNode* node);  // the expanding event, then open
+  void CollapseNode(TTreeView& tree, TTreeNode* node);
   void CloseForm(TForm& form);
 
   int Dpi() override { return dpi_; }

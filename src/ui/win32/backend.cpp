@@ -133,6 +133,17 @@ class Tree final : public Control, public TreePeer {
     if (!SendMessageA(Window(), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv))) return nullptr;
     return reinterpret_cast<TTreeNode*>(tv.lParam);
   }
+  bool IsExpanded(TreeItem item) override {
+    return (SendMessageA(Window(), TVM_GETITEMSTATE, static_cast<WPARAM>(item), TVIS_EXPANDED) &
+            TVIS_EXPANDED) != 0;
+  }
+  void Expand(TreeItem item) override {
+    // The control asks its parent the first time an item opens; the model has asked already.
+    expanding_ = true;
+    SendMessageA(Window(), TVM_EXPAND, TVE_EXPAND, static_cast<LPARAM>(item));
+    expanding_ = false;
+  }
+  bool Expanding() const { return expanding_; }
   void SetRedraw(bool on) override {
     SendMessageA(Window(), WM_SETREDRAW, on, 0);
     if (on) RedrawWindow(Window(), nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
@@ -148,6 +159,7 @@ class Tree final : public Control, public TreePeer {
 
  private:
   TTreeView& view_;
+  bool expanding_ = false;
 };
 
 // The tree's notifications, turned into the tree view's events. Returns what the control is to
@@ -166,7 +178,7 @@ LRESULT TreeNotify(Tree& tree, NMHDR& header) {
       return 0;
     case TVN_ITEMEXPANDINGA:
     case TVN_ITEMEXPANDINGW: {
-      if (!(changes->action & TVE_EXPAND)) return FALSE;
+      if (!(changes->action & TVE_EXPAND) || tree.Expanding()) return FALSE;
       bool allow = true;
       Application->Guard(
           [&] { allow = view.DoExpanding(reinterpret_cast<TTreeNode*>(changes->itemNew.lParam)); });

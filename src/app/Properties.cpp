@@ -1,0 +1,476 @@
+// A node's properties, the panel's details as text, and "Update" keeping your place.
+#include "app/Properties.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "app/KestrovaUnit.h"
+#include "ui/sysutils.h"
+
+namespace KestrovaUnit {
+namespace {
+
+struct StyleBit {
+  std::uint32_t mask;
+  const char* name;
+};
+
+// Each needs all of its mask's bits. Two bits are named by the kind of window: a child's
+// are its dialog-navigation bits, another window's its title-bar buttons.
+constexpr StyleBit kStyles[] = {
+    {0x80000000, "WS_POPUP"},        {0x40000000, "WS_CHILD"},
+    {0x20000000, "WS_MINIMIZE"},     {0x10000000, "WS_VISIBLE"},
+    {0x08000000, "WS_DISABLED"},     {0x04000000, "WS_CLIPSIBLINGS"},
+    {0x02000000, "WS_CLIPCHILDREN"}, {0x01000000, "WS_MAXIMIZE"},
+    {0x00C00000, "WS_CAPTION"},      {0x00800000, "WS_BORDER"},
+    {0x00400000, "WS_DLGFRAME"},     {0x00200000, "WS_VSCROLL"},
+    {0x00100000, "WS_HSCROLL"},      {0x00080000, "WS_SYSMENU"},
+    {0x00040000, "WS_THICKFRAME"},
+};
+constexpr std::uint32_t kWsChild = 0x40000000;
+constexpr StyleBit kChildStyles[] = {{0x00020000, "WS_GROUP"}, {0x00010000, "WS_TABSTOP"}};
+constexpr StyleBit kFrameStyles[] = {{0x00020000, "WS_MINIMIZEBOX"},
+                                     {0x00010000, "WS_MAXIMIZEBOX"}};
+constexpr StyleBit kExStyles[] = {
+    {0x00000001, "WS_EX_DLGMODALFRAME"}, {0x00000004, "WS_EX_NOPARENTNOTIFY"},
+    {0x00000008, "WS_EX_TOPMOST"},       {0x00000010, "WS_EX_ACCEPTFILES"},
+    {0x00000020, "WS_EX_TRANSPARENT"},   {0x00000040, "WS_EX_MDICHILD"},
+    {0x00000080, "WS_EX_TOOLWINDOW"},    {0x00000100, "WS_EX_WINDOWEDGE"},
+    {0x00000200, "WS_EX_CLIENTEDGE"},    {0x00000400, "WS_EX_CONTEXTHELP"},
+    {0x00001000, "WS_EX_RIGHT"},         {0x00002000, "WS_EX_RTLREADING"},
+    {0x00004000, "WS_EX_LEFTSCROLLBAR"}, {0x00010000, "WS_EX_CONTROLPARENT"},
+    {0x00020000, "WS_EX_STATICEDGE"},    {0x00040000, "WS_EX_APPWINDOW"},
+    {0x00080000, "WS_EX_LAYERED"},       {0x00100000, "WS_EX_NOINHERITLAYOUT"},
+    {0x00200000, "WS_EX_NOREDIRECTIONBITMAP"}, {0x00400000, "WS_EX_LAYOUTRTL"},
+    {0x02000000, "WS_EX_COMPOSITED"},    {0x08000000, "WS_EX_NOACTIVATE"},
+};
+
+std::string Hex(std::uint32_t value) {
+  char text[11];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+  return text;
+}
+
+template <std::size_t N>
+void Name(std::uint32_t& bits, const StyleBit (&table)[N], std::string& out) {
+  for (const StyleBit& bit : table) {
+    if ((bits & bit.mask) != bit.mask) continue;
+    bits &= ~bit.mask;
+    if (!out.empty()) out += " | ";
+    out += bit.name;
+  }
+}
+
+std::string Names(std::uint32_t bits, std::string named) {
+  if (bits) named += (named.empty() ? "" : " | ") + Hex(bits);
+  return named;
+}
+
+std::string Signed(std::uint32_t value) { return ui::IntToStr(static_cast<std::int32_t>(value)); }
+std::string WithHex(std::uint32_t value) { return ui::UIntToStr(value) + " (" + Hex(value) + ")"; }
+std::string HandleValue(os::Hwnd h) { return Signed(h) + " (" + Hex(h) + ")"; }
+std::string YesNo(bool value) { return value ? "Yes" : "No"; }
+
+std::string RectText(const os::Rect& r) {
+  auto difference = [](std::int32_t a, std::int32_t b) {
+    return static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b);
+  };
+  using ui::IntToStr;
+  std::string text = "(";
+  text += IntToStr(r.left) + ", " + IntToStr(r.top) + ") - (" + IntToStr(r.right) + ", " +
+          IntToStr(r.bottom) + "), " + Signed(difference(r.right, r.left)) + " x " +
+          Signed(difference(r.bottom, r.top));
+  return text;
+}
+
+std::string NodeTextOrNone(os::Hwnd h) { return h ? WindowNodeText(h) : "(none)"; }
+
+template <std::size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return std::string(field, std::find(field, field + N, '\0'));
+}
+
+std::string FileNamePart(const std::string& path) {
+  const std::size_t cut = path.find_last_of("\\:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// Every record of a fresh snapshot, the handle closed on every path.
+template <class Entry>
+std::vector<Entry> Records(std::uint32_t flags,
+                           bool (os::Snapshots::*first)(os::SnapshotHandle, Entry*),
+                           bool (os::Snapshots::*next)(os::SnapshotHandle, Entry*)) {
+  os::Snapshots& snapshots = *ui::Application->Os().snapshots;
+  struct Owned {
+    os::Snapshots& snapshots;
+    os::SnapshotHandle handle;
+    ~Owned() { snapshots.CloseHandle(handle); }
+  } snapshot{snapshots, snapshots.CreateToolhelp32Snapshot(flags, 0)};
+  std::vector<Entry> records;
+  Entry entry{};
+  entry.dwSize = sizeof(Entry);
+  for (bool ok = (snapshots.*first)(snapshot.handle, &entry); ok;
+       ok = (snapshots.*next)(snapshot.handle, &entry)) {
+    records.push_back(entry);
+  }
+  return records;
+}
+
+std::vector<os::ProcessEntry32> Processes() {
+  return Records(os::kSnapProcess, &os::Snapshots::Process32First, &os::Snapshots::Process32Next);
+}
+
+const os::ProcessEntry32* FindProcess(const std::vector<os::ProcessEntry32>& all,
+                                      std::uint32_t processId) {
+  auto it = std::find_if(all.begin(), all.end(), [&](const os::ProcessEntry32& p) {
+    return p.th32ProcessID == processId;
+  });
+  return it == all.end() ? nullptr : &*it;
+}
+
+// Control characters shown as escapes, so that a text of many lines stays on one.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\t') out += "\\t";
+    else if (u < 0x20) {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02X", u);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+constexpr unsigned kTextWaitMs = 200;  // long enough for a busy program, short for a frozen one
+constexpr int kLongestText = 4096;     // of a window's text, shown
+
+PropertyList WindowProperties(os::Hwnd h) {
+  os::WindowManager& wm = *ui::Application->Os().windows;
+  const PropertyList gone{{"Window", HandleValue(h) + " no longer exists"}};
+  if (!wm.IsWindow(h)) return gone;
+  char title[256] = {};
+  char className[80] = {};
+  wm.GetWindowTextA(h, title, 256);
+  wm.GetClassNameA(h, className, 79);
+  title[255] = className[79] = '\0';
+  std::string text;
+  const bool answered = wm.GetTextTimeout(h, kTextWaitMs, kLongestText + 1, text);
+  if (answered && text.size() > kLongestText) {
+    text.resize(kLongestText);
+    text += "...";
+  }
+  std::uint32_t processId = 0;
+  const std::uint32_t threadId = wm.GetWindowThreadProcessId(h, &processId);
+  const std::uint32_t style = wm.GetWindowLongA(h, os::kGwlStyle);
+  const std::uint32_t exStyle = wm.GetWindowLongA(h, os::kGwlExStyle);
+  const std::uint32_t id = wm.GetWindowLongA(h, os::kGwlId);
+  os::Rect window, client;
+  wm.GetWindowRect(h, &window);
+  wm.GetClientRect(h, &client);
+  // GetParent gives a top-level window's owner: only a child has a parent.
+  const os::Hwnd parent = style & kWsChild ? wm.GetParent(h) : 0;
+  const os::Hwnd owner = wm.GetWindow(h, os::kGwOwner);
+  const os::Hwnd rootOwner = wm.GetAncestor(h, os::kGaRootOwner);
+  const bool enabled = wm.IsWindowEnabled(h);
+  const bool visible = wm.IsWindowVisible(h);
+  const bool minimized = wm.IsIconic(h);
+  const bool maximized = wm.IsZoomed(h);
+  const bool unicode = wm.IsWindowUnicode(h);
+  const unsigned dpi = wm.GetDpiForWindow(h);
+  const auto processes = Processes();
+  const os::ProcessEntry32* process = FindProcess(processes, processId);
+  PropertyList list{
+      {"Handle", HandleValue(h)},
+      {"Title", title},
+      {"Class", className},
+      {"Text", answered ? OneLine(text) : "(not responding)"},
+      {"Process", WithHex(processId) + " " +
+                      (process ? FileNamePart(FieldText(process->szExeFile)) : "(not found)")},
+      {"Thread", WithHex(threadId)},
+      {"Styles", Hex(style) + " " + StyleNames(style)},
+      {"Extended styles", Hex(exStyle) + " " + ExStyleNames(exStyle)},
+      {"Control ID", Signed(id) + " (" + Hex(id) + ")"},
+      {"Window rectangle", RectText(window)},
+      {"Client rectangle", RectText(client)},
+      {"Parent", NodeTextOrNone(parent)},
+      {"Owner", NodeTextOrNone(owner)},
+      {"Root owner", NodeTextOrNone(rootOwner)},
+      {"Enabled", YesNo(enabled)},
+      {"Visible", YesNo(visible)},
+      {"Minimized", YesNo(minimized)},
+      {"Maximized", YesNo(maximized)},
+      {"Unicode", YesNo(unicode)},
+      {"DPI", dpi ? ui::UIntToStr(dpi) : "not reported by the system"},
+  };
+  // Destroyed while it was read: what was read belongs to no window.
+  return wm.IsWindow(h) ? list : gone;
+}
+
+PropertyList ProcessProperties(std::uint32_t processId) {
+  const auto processes = Processes();
+  const os::ProcessEntry32* p = FindProcess(processes, processId);
+  if (!p) return {{"Process", WithHex(processId) + " is no longer running"}};
+  const os::ProcessEntry32* parent = FindProcess(processes, p->th32ParentProcessID);
+  return {
+      {"dwSize", WithHex(p->dwSize)},
+      {"dwFlags", WithHex(p->dwFlags)},
+      {"cntUsage", WithHex(p->cntUsage)},
+      {"cntThreads", WithHex(p->cntThreads)},
+      {"th32ModuleID", WithHex(p->th32ModuleID)},
+      {"th32ProcessID", WithHex(p->th32ProcessID)},
+      {"pcPriClassBase", ui::IntToStr(p->pcPriClassBase) + " (" +
+                             Hex(static_cast<std::uint32_t>(p->pcPriClassBase)) + ")"},
+      {"th32DefaultHeapID", WithHex(p->th32DefaultHeapID)},
+      {"th32ParentProcessID", WithHex(p->th32ParentProcessID)},
+      {"szExeFile", FieldText(p->szExeFile)},
+      {"Parent's executable",
+       parent ? FileNamePart(FieldText(parent->szExeFile)) : "(not running)"},
+  };
+}
+
+PropertyList ModuleProperties(const std::string& path) {
+  const auto modules =
+      Records(os::kSnapModule, &os::Snapshots::Module32First, &os::Snapshots::Module32Next);
+  auto it = std::find_if(modules.begin(), modules.end(), [&](const os::ModuleEntry32& m) {
+    return FieldText(m.szExePath) == path;
+  });
+  if (it == modules.end()) return {{"Module", path + " is no longer loaded"}};
+  const os::ModuleEntry32& m = *it;
+  return {
+      {"dwSize", WithHex(m.dwSize)},
+      {"th32ModuleID", WithHex(m.th32ModuleID)},
+      {"th32ProcessID", WithHex(m.th32ProcessID)},
+      {"GlblcntUsage", WithHex(m.GlblcntUsage)},
+      {"ProccntUsage", WithHex(m.ProccntUsage)},
+      {"modBaseSize", WithHex(m.modBaseSize)},
+      {"szExePath", FieldText(m.szExePath)},
+  };
+}
+
+const ui::TTreeNode* RootOf(const ui::TTreeNode* node) {
+  while (node->Parent()) node = node->Parent();
+  return node;
+}
+
+// The node of the record a process or module node or one of its fields stands for.
+const ui::TTreeNode* RecordNode(const ui::TTreeNode* node, const ui::TTreeNode* root) {
+  while (node->Parent() != root) node = node->Parent();
+  return node;
+}
+
+// The text after the last blank: the handle of a window node, the number of a field node.
+std::string_view LastWord(std::string_view text) {
+  const std::size_t blank = text.rfind(' ');
+  return blank == std::string_view::npos ? text : text.substr(blank + 1);
+}
+
+// A process node's process id, from its field node; none when it has no such field.
+std::optional<std::uint32_t> ProcessIdOf(const ui::TTreeNode* record) {
+  constexpr int kProcessIdField = 5;
+  if (record->Count() <= kProcessIdField) return std::nullopt;
+  const std::string_view number = LastWord(record->Item(kProcessIdField)->Text());
+  std::uint32_t id = 0;
+  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), id);
+  if (error != std::errc{} || end != number.data() + number.size()) return std::nullopt;
+  return id;
+}
+
+// A module node's path, its last field node.
+std::optional<std::string> ModulePathOf(const ui::TTreeNode* record) {
+  constexpr int kPathField = 6;
+  if (record->Count() <= kPathField) return std::nullopt;
+  return record->Item(kPathField)->Text();
+}
+
+int IndexInParent(const ui::TTreeNode* node) {
+  const ui::TTreeNode* parent = node->Parent();
+  for (int i = 0; i < parent->Count(); ++i) {
+    if (parent->Item(i) == node) return i;
+  }
+  return -1;
+}
+
+// What names a node among its siblings, whatever else a rebuild changes.
+std::string KeyOf(const ui::TTreeNode* node) {
+  if (!node->Parent()) return node->Text();
+  const ui::TTreeNode* root = RootOf(node);
+  if (root == WindowsNode) return std::string(LastWord(node->Text()));
+  if (node->Parent() == root) {
+    if (root == ProcessesNode) {
+      if (auto id = ProcessIdOf(node)) return "process " + ui::UIntToStr(*id);
+    } else if (root == ModulesNode) {
+      if (auto path = ModulePathOf(node)) return "module " + *path;
+    }
+    return "text " + node->Text();
+  }
+  std::string key = "#";
+  return key += ui::IntToStr(IndexInParent(node));
+}
+
+std::vector<std::string> PathOf(const ui::TTreeNode* node) {
+  std::vector<std::string> path;
+  for (; node; node = node->Parent()) path.push_back(KeyOf(node));
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+// Finds nodes by their paths; a node of many children gets an index of them on first use.
+class Finder {
+ public:
+  explicit Finder(ui::TTreeNodes& items) : items_(items) {}
+
+  // The deepest node along the path that exists; depth is how many of its keys were found.
+  ui::TTreeNode* Find(const std::vector<std::string>& path, std::size_t& depth) {
+    ui::TTreeNode* node = nullptr;
+    for (depth = 0; depth < path.size(); ++depth) {
+      ui::TTreeNode* next = Child(node, path[depth]);
+      if (!next) break;
+      node = next;
+    }
+    return node;
+  }
+
+ private:
+  ui::TTreeNode* Child(ui::TTreeNode* parent, const std::string& key) {
+    if (!parent) {
+      for (int i = 0; i < items_.RootCount(); ++i) {
+        if (items_.Root(i)->Text() == key) return items_.Root(i);
+      }
+      return nullptr;
+    }
+    // An index pays from a few dozen children on; a node with that many children never gains
+    // more while the place is restored, since only childless nodes are loaded.
+    constexpr int kIndexFrom = 32;
+    if (parent->Count() < kIndexFrom) {
+      for (int i = 0; i < parent->Count(); ++i) {
+        if (KeyOf(parent->Item(i)) == key) return parent->Item(i);
+      }
+      return nullptr;
+    }
+    auto [it, made] = indexes_.try_emplace(parent);
+    if (made) {
+      for (int i = parent->Count() - 1; i >= 0; --i) it->second[KeyOf(parent->Item(i))] = parent->Item(i);
+    }
+    auto found = it->second.find(key);
+    return found == it->second.end() ? nullptr : found->second;
+  }
+
+  ui::TTreeNodes& items_;
+  std::unordered_map<const ui::TTreeNode*, std::unordered_map<std::string, ui::TTreeNode*>>
+      indexes_;
+};
+
+}  // namespace
+
+std::string StyleNames(std::uint32_t style) {
+  std::string named;
+  std::uint32_t bits = style;
+  Name(bits, kStyles, named);
+  if (style & kWsChild) Name(bits, kChildStyles, named);
+  else Name(bits, kFrameStyles, named);
+  return Names(bits, named);
+}
+
+std::string ExStyleNames(std::uint32_t exStyle) {
+  std::string named;
+  std::uint32_t bits = exStyle;
+  Name(bits, kExStyles, named);
+  return Names(bits, named);
+}
+
+PropertiesTarget TargetOf(const ui::TTreeNode* node) {
+  if (!node || !node->Parent()) return {};
+  const ui::TTreeNode* root = RootOf(node);
+  if (root == WindowsNode) {
+    if (auto handle = ui::TryStrToInt(LastWord(node->Text()))) {
+      PropertiesTarget target{.kind = PropertiesTarget::Kind::window};
+      target.window = static_cast<os::Hwnd>(*handle);
+      return target;
+    }
+    return {};
+  }
+  const ui::TTreeNode* record = RecordNode(node, root);
+  if (root == ProcessesNode) {
+    if (auto id = ProcessIdOf(record)) {
+      PropertiesTarget target{.kind = PropertiesTarget::Kind::process};
+      target.processId = *id;
+      return target;
+    }
+  } else if (root == ModulesNode) {
+    if (auto path = ModulePathOf(record)) {
+      PropertiesTarget target{.kind = PropertiesTarget::Kind::module};
+      target.modulePath = *path;
+      return target;
+    }
+  }
+  return {};
+}
+
+PropertyList ReadProperties(const PropertiesTarget& target) {
+  switch (target.kind) {
+    case PropertiesTarget::Kind::window:
+      return WindowProperties(target.window);
+    case PropertiesTarget::Kind::process:
+      return ProcessProperties(target.processId);
+    case PropertiesTarget::Kind::module:
+      return ModuleProperties(target.modulePath);
+    case PropertiesTarget::Kind::none:
+      break;
+  }
+  return {};
+}
+
+std::string PropertiesText(const PropertyList& properties) {
+  std::string text;
+  for (const Property& p : properties) text += p.name + ": " + p.value + "\r\n";
+  return text;
+}
+
+TreePlace SavePlace(ui::TTreeView& tree) {
+  TreePlace place;
+  std::vector<std::string> path;
+  // Only what the user sees open: a node whose parent is closed shows nothing of its own.
+  std::function<void(ui::TTreeNode*)> visit = [&](ui::TTreeNode* node) {
+    path.push_back(KeyOf(node));
+    if (node->HasChildren() && node->Expanded()) {
+      place.open.push_back(path);
+      for (int i = 0; i < node->Count(); ++i) visit(node->Item(i));
+    }
+    path.pop_back();
+  };
+  auto& items = tree.Items();
+  for (int i = 0; i < items.RootCount(); ++i) visit(items.Root(i));
+  if (const ui::TTreeNode* selected = tree.Selected()) place.selected = PathOf(selected);
+  return place;
+}
+
+void RestorePlace(ui::TTreeView& tree, const TreePlace& place) {
+  Finder finder(tree.Items());
+  std::size_t depth = 0;
+  for (const auto& path : place.open) {
+    ui::TTreeNode* node = finder.Find(path, depth);
+    if (node && depth == path.size() && !node->Expanded()) tree.Expand(node);
+  }
+  if (place.selected.empty()) return;
+  if (ui::TTreeNode* node = finder.Find(place.selected, depth)) tree.SetSelected(node);
+}
+
+void TKestrovaWindow::UpdateKeepingPlaceClick(TComponent*) {
+  if (updating_) return;  // dropped, as a press of "Update" during a rebuild is
+  const TreePlace place = SavePlace(*TV);
+  BitBtn1Click(this);
+  RestorePlace(*TV, place);
+}
+
+}  // namespace KestrovaUnit

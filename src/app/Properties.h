@@ -1,0 +1,54 @@
+#pragma once
+// A node's properties as "name: value" lines, the panel's details as text, and the place in the
+// tree (open nodes, selection) kept across an "Update".
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "os/window_manager.h"
+#include "ui/comctrls.h"
+
+namespace KestrovaUnit {
+
+struct Property {
+  std::string name, value;
+  bool operator==(const Property&) const = default;
+};
+using PropertyList = std::vector<Property>;
+
+// The names of the set bits of a window's styles ("WS_CHILD | WS_VISIBLE"), the bits that have
+// none as one hexadecimal number at the end; "" for no bits.
+std::string StyleNames(std::uint32_t style);
+std::string ExStyleNames(std::uint32_t exStyle);
+
+// What a node's properties are of. Kept by value: the node may be gone by the next reading.
+struct PropertiesTarget {
+  enum class Kind { none, window, process, module };
+  Kind kind = Kind::none;
+  os::Hwnd window = 0;
+  std::uint32_t processId = 0;
+  std::string modulePath{};
+  bool operator==(const PropertiesTarget&) const = default;
+};
+
+// A window node names its window, a process or module node (or one of its fields) its record;
+// a root or no node names nothing.
+PropertiesTarget TargetOf(const ui::TTreeNode* node);
+// Reads them now, from the system.
+PropertyList ReadProperties(const PropertiesTarget& target);
+// One "name: value" line each, each ended by CR LF.
+std::string PropertiesText(const PropertyList& properties);
+
+// The open nodes and the selected node, each as the path of keys from its root: a root by its
+// text, a window node by its handle, a process node by its process id, a module node by its
+// path, a field node by its position.
+struct TreePlace {
+  std::vector<std::vector<std::string>> open;  // in the tree's order: parents first
+  std::vector<std::string> selected;           // empty: nothing selected
+};
+TreePlace SavePlace(ui::TTreeView& tree);
+// Opens each node of the place that exists, as a user opens it, and selects the selected node,
+// or the nearest of its ancestors that still exists.
+void RestorePlace(ui::TTreeView& tree, const TreePlace& place);
+
+}  // namespace KestrovaUnit

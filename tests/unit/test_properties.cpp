@@ -1,0 +1,389 @@
+// A node's properties, the names of style bits, and "Update" keeping the place in the tree.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string_view>
+
+#include "app/Properties.h"
+#include "fixture.h"
+
+namespace {
+
+using KestrovaUnit::ModulesNode;
+using KestrovaUnit::ProcessesNode;
+using KestrovaUnit::PropertiesTarget;
+using KestrovaUnit::PropertyList;
+using KestrovaUnit::WindowsNode;
+using Kind = PropertiesTarget::Kind;
+using Params = os::sim::WindowParams;
+
+template <std::size_t N>
+void Put(char (&field)[N], std::string_view text) {
+  std::memset(field, 0, N);
+  std::memcpy(field, text.data(), std::min(N - 1, text.size()));
+}
+
+os::ProcessEntry32 Process(std::uint32_t id, std::uint32_t parent, std::string_view exe) {
+  os::ProcessEntry32 e{};
+  e.th32ProcessID = id;
+  e.th32ParentProcessID = parent;
+  e.cntThreads = 3;
+  e.pcPriClassBase = -2;
+  Put(e.szExeFile, exe);
+  return e;
+}
+
+os::ModuleEntry32 Module(std::string_view name, std::string_view path, std::uint32_t size) {
+  os::ModuleEntry32 e{};
+  e.th32ModuleID = 1;
+  e.th32ProcessID = 42;
+  e.modBaseSize = size;
+  Put(e.szModule, name);
+  Put(e.szExePath, path);
+  return e;
+}
+
+TEST(StyleNames, NameEachSetBit) {
+  struct Case {
+    std::uint32_t style;
+    const char* names;
+  };
+  const Case cases[] = {
+      {0, ""},
+      {0x14CF0000, "WS_VISIBLE | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | "
+                   "WS_MINIMIZEBOX | WS_MAXIMIZEBOX"},
+      // A child's two bits are its dialog navigation; the class's own bits stay a number.
+      {0x50030084, "WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | 0x00000084"},
+      {0x80800000, "WS_POPUP | WS_BORDER"},
+      {0x00400000, "WS_DLGFRAME"},
+      {0x2B300000, "WS_MINIMIZE | WS_DISABLED | WS_CLIPCHILDREN | WS_MAXIMIZE | WS_VSCROLL | "
+                   "WS_HSCROLL"},
+      {0x0000FFFF, "0x0000FFFF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KestrovaUnit::StyleNames(c.style), c.names) << c.style;
+}
+
+TEST(StyleNames, NameEachSetExtendedBit) {
+  struct Case {
+    std::uint32_t exStyle;
+    const char* names;
+  };
+  const Case cases[] = {
+      {0, ""},
+      {0x00000300, "WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE"},
+      {0x08000008, "WS_EX_TOPMOST | WS_EX_NOACTIVATE"},
+      {0x00010000, "WS_EX_CONTROLPARENT"},
+      {0x00000082, "WS_EX_TOOLWINDOW | 0x00000002"},
+      {0x02480001, "WS_EX_DLGMODALFRAME | WS_EX_LAYERED | WS_EX_LAYOUTRTL | WS_EX_COMPOSITED"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KestrovaUnit::ExStyleNames(c.exStyle), c.names) << c.exStyle;
+}
+
+class Properties : public AppTest {
+ protected:
+  os::Hwnd owner = 0, owned = 0, edit = 0;
+
+  // An owner, a window it owns, and in that an Edit holding two lines.
+  void SetUp() override {
+    owner = sim.desktop.Create(0, Params{.title = "Owner", .className = "OwnerClass", .processId = 7});
+    owned = sim.desktop.Create(0, Params{.title = "Dialog", .className = "#32770",
+                                   .rect = {10, 20, 310, 220}, .style = 0x80C80000,
+                                   .processId = 7, .owner = owner});
+    edit = sim.desktop.Create(owned, Params{.title = "", .className = "Edit",
+                                      .rect = {15, 45, 115, 65}, .enabled = false,
+                                      .style = 0x00010080, .exStyle = 0x00000200, .id = 1001,
+                                      .processId = 7, .threadId = 9, .unicode = false, .dpi = 144,
+                                      .clientRect = os::Rect{0, 0, 96, 16},
+                                      .text = "first\r\nsecond"});
+    sim.snapshots.processes = {Process(4, 1, "C:\\windows\\explorer.exe"),
+                               Process(7, 4, "C:\\Apps\\owner.exe")};
+    Start();
+  }
+  static PropertyList Read(os::Hwnd window) {
+    return KestrovaUnit::ReadProperties({.kind = Kind::window, .window = window});
+  }
+  static std::string Value(const PropertyList& list, const std::string& name) {
+    for (const auto& p : list) {
+      if (p.name == name) return p.value;
+    }
+    return "<no " + name + ">";
+  }
+};
+
+TEST_F(Properties, OfAWindowReadEverything) {
+  const std::string h = std::to_string(edit);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08X", edit);
+  const PropertyList expected{
+      {"Handle", h + " (" + hex + ")"},
+      {"Title", ""},
+      {"Class", "Edit"},
+      {"Text", "first\\r\\nsecond"},
+      {"Process", "7 (0x00000007) owner.exe"},
+      {"Thread", "9 (0x00000009)"},
+      {"Styles", "0x58010080 WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_TABSTOP | 0x00000080"},
+      {"Extended styles", "0x00000200 WS_EX_CLIENTEDGE"},
+      {"Control ID", "1001 (0x000003E9)"},
+      {"Window rectangle", "(15, 45) - (115, 65), 100 x 20"},
+      {"Client rectangle", "(0, 0) - (96, 16), 96 x 16"},
+      {"Parent", NodeText(owned)},
+      {"Owner", "(none)"},
+      {"Root owner", NodeText(owner)},
+      {"Enabled", "No"},
+      {"Visible", "Yes"},
+      {"Minimized", "No"},
+      {"Maximized", "No"},
+      {"Unicode", "No"},
+      {"DPI", "144"},
+  };
+  EXPECT_EQ(Read(edit), expected);
+  EXPECT_EQ(sim.desktop.textTimeouts, std::vector<unsigned>{200});
+  EXPECT_EQ(sim.snapshots.OpenSnapshots(), 0u);
+}
+
+TEST_F(Properties, OfATopLevelWindowNameItsOwnerAndNoParent) {
+  sim.desktop.ShowWindow(owned, os::kSwHide);
+  const PropertyList list = Read(owned);
+  EXPECT_EQ(Value(list, "Parent"), "(none)");
+  EXPECT_EQ(Value(list, "Owner"), NodeText(owner));
+  EXPECT_EQ(Value(list, "Root owner"), NodeText(owner));
+  EXPECT_EQ(Value(list, "Visible"), "No");
+  EXPECT_EQ(Value(list, "Styles"), "0x80C80000 WS_POPUP | WS_CAPTION | WS_SYSMENU");
+  // An unowned window is its own root owner.
+  EXPECT_EQ(Value(Read(owner), "Root owner"), NodeText(owner));
+  EXPECT_EQ(Value(Read(owner), "Owner"), "(none)");
+}
+
+TEST_F(Properties, ReadWhatTheSystemMayNotGive) {
+  sim.desktop.SetHung(edit, true);
+  EXPECT_EQ(Value(Read(edit), "Text"), "(not responding)");
+  const os::Hwnd plain = sim.desktop.Create(0, Params{.title = "Plain", .processId = 99, .dpi = 0});
+  const PropertyList list = Read(plain);
+  EXPECT_EQ(Value(list, "DPI"), "not reported by the system");
+  EXPECT_EQ(Value(list, "Process"), "99 (0x00000063) (not found)");
+  EXPECT_EQ(Value(list, "Text"), "Plain");
+  const os::Hwnd big = sim.desktop.Create(0, Params{.title = "", .text = std::string(5000, 'x') + "\t\x01"});
+  EXPECT_EQ(Value(Read(big), "Text"), std::string(4096, 'x') + "...");
+  const os::Hwnd escaped = sim.desktop.Create(0, Params{.title = "", .text = "a\tb\x01" "c"});
+  EXPECT_EQ(Value(Read(escaped), "Text"), "a\\tb\\x01c");
+}
+
+TEST_F(Properties, OfAWindowThatIsGoneSayOnlyThat) {
+  const std::string gone = std::to_string(edit) + " (0x" + [&] {
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08X", edit);
+    return std::string(hex);
+  }() + ") no longer exists";
+  sim.desktop.Destroy(edit);
+  EXPECT_EQ(Read(edit), (PropertyList{{"Window", gone}}));
+  // Destroyed part way through the reading.
+  edit = sim.desktop.Create(0, Params{.title = "", .handle = edit});
+  sim.desktop.beforeCall = [&](const char* call, os::Hwnd) {
+    if (std::string_view(call) == "IsWindowUnicode") sim.desktop.Destroy(edit);
+  };
+  EXPECT_EQ(Read(edit), (PropertyList{{"Window", gone}}));
+}
+
+TEST_F(Properties, OfAProcessAndAModule) {
+  const PropertyList process = KestrovaUnit::ReadProperties({.kind = Kind::process, .processId = 7});
+  const PropertyList expected{
+      {"dwSize", "296 (0x00000128)"},
+      {"dwFlags", "0 (0x00000000)"},
+      {"cntUsage", "0 (0x00000000)"},
+      {"cntThreads", "3 (0x00000003)"},
+      {"th32ModuleID", "0 (0x00000000)"},
+      {"th32ProcessID", "7 (0x00000007)"},
+      {"pcPriClassBase", "-2 (0xFFFFFFFE)"},
+      {"th32DefaultHeapID", "0 (0x00000000)"},
+      {"th32ParentProcessID", "4 (0x00000004)"},
+      {"szExeFile", "C:\\Apps\\owner.exe"},
+      {"Parent's executable", "explorer.exe"},
+  };
+  EXPECT_EQ(process, expected);
+  EXPECT_EQ(Value(KestrovaUnit::ReadProperties({.kind = Kind::process, .processId = 4}),
+                  "Parent's executable"),
+            "(not running)");
+  EXPECT_EQ(KestrovaUnit::ReadProperties({.kind = Kind::process, .processId = 5}),
+            (PropertyList{{"Process", "5 (0x00000005) is no longer running"}}));
+
+  sim.snapshots.modules = {Module("a.dll", "C:\\w\\a.dll", 0x1000),
+                           Module("b.dll", "C:\\w\\b.dll", 0x20000)};
+  const PropertyList module =
+      KestrovaUnit::ReadProperties({.kind = Kind::module, .modulePath = "C:\\w\\b.dll"});
+  const PropertyList expectedModule{
+      {"dwSize", "548 (0x00000224)"},      {"th32ModuleID", "1 (0x00000001)"},
+      {"th32ProcessID", "42 (0x0000002A)"}, {"GlblcntUsage", "0 (0x00000000)"},
+      {"ProccntUsage", "0 (0x00000000)"},  {"modBaseSize", "131072 (0x00020000)"},
+      {"szExePath", "C:\\w\\b.dll"},
+  };
+  EXPECT_EQ(module, expectedModule);
+  EXPECT_EQ(KestrovaUnit::ReadProperties({.kind = Kind::module, .modulePath = "C:\\w\\c.dll"}),
+            (PropertyList{{"Module", "C:\\w\\c.dll is no longer loaded"}}));
+  EXPECT_EQ(sim.snapshots.OpenSnapshots(), 0u);
+}
+
+TEST_F(Properties, TextHasOneLineEach) {
+  EXPECT_EQ(KestrovaUnit::PropertiesText({{"Handle", "5"}, {"Title", ""}}),
+            "Handle: 5\r\nTitle: \r\n");
+}
+
+TEST_F(Properties, NodesNameWhatTheyShow) {
+  sim.snapshots.modules = {Module("a.dll", "C:\\w\\a.dll", 1)};
+  Update();
+  ui::TTreeNode* ownedNode = ChildFor(WindowsNode, owned);
+  ASSERT_NE(ownedNode, nullptr);
+  ui::TTreeNode* editNode = ChildFor(ownedNode, edit);
+  ASSERT_NE(editNode, nullptr);
+  ui::TTreeNode* process = ProcessesNode->Item(1);
+  ui::TTreeNode* module = ModulesNode->Item(0);
+  PropertiesTarget editTarget{.kind = Kind::window};
+  editTarget.window = edit;
+  PropertiesTarget processTarget{.kind = Kind::process};
+  processTarget.processId = 7;
+  PropertiesTarget moduleTarget{.kind = Kind::module};
+  moduleTarget.modulePath = "C:\\w\\a.dll";
+  struct Case {
+    const ui::TTreeNode* node;
+    PropertiesTarget target;
+  };
+  const Case cases[] = {
+      {nullptr, {}},
+      {WindowsNode, {}},
+      {ProcessesNode, {}},
+      {ModulesNode, {}},
+      {editNode, editTarget},
+      {process, processTarget},
+      {process->Item(9), processTarget},
+      {module, moduleTarget},
+      {module->Item(2), moduleTarget},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KestrovaUnit::TargetOf(c.node), c.target) << (c.node ? c.node->Text() : "none");
+  }
+}
+
+// Three levels of windows, and a second top-level window beside them.
+class KeepingPlace : public AppTest {
+ protected:
+  os::Hwnd top = 0, kid = 0, grandkid = 0, leaf = 0, other = 0, otherKid = 0;
+  void SetUp() override {
+    top = sim.desktop.Create(0, "Top", "TopClass");
+    kid = sim.desktop.Create(top, "Kid", "Button");
+    sim.desktop.Create(top, "Kid 2", "Button");
+    grandkid = sim.desktop.Create(kid, "Grandkid", "Static");
+    leaf = sim.desktop.Create(grandkid, "Leaf", "Static");
+    other = sim.desktop.Create(0, "Other", "OtherClass");
+    otherKid = sim.desktop.Create(other, "Other kid", "Static");
+    sim.desktop.Create(otherKid, "Other grandkid", "Static");
+    sim.snapshots.processes = {Process(4, 0, "a.exe"), Process(8, 4, "b.exe")};
+    sim.snapshots.modules = {Module("a.dll", "C:\\w\\a.dll", 1),
+                             Module("b.dll", "C:\\w\\b.dll", 2)};
+    Start();
+    Update();
+  }
+  ui::TTreeView& Tree() { return *form->TV; }
+  void Open(ui::TTreeNode* node) {
+    ASSERT_NE(node, nullptr);
+    ui.ExpandNode(Tree(), node);
+    ASSERT_TRUE(node->Expanded());
+  }
+  void Select(ui::TTreeNode* node) { ui.SelectNode(Tree(), node); }
+  void UpdateKeepingPlace() { app->Guard([&] { form->UpdateKeepingPlaceClick(form); }); }
+  // The texts of every open node, in the tree's order.
+  std::vector<std::string> OpenTexts() {
+    std::vector<std::string> out;
+    for (ui::TTreeNode* n : Items().PreOrder()) {
+      if (n->Expanded()) out.push_back(n->Text());
+    }
+    return out;
+  }
+  // Opens Windows > Top > Kid > Grandkid and Windows > Other, and selects Grandkid.
+  void OpenThreeLevels() {
+    Open(WindowsNode);
+    ui::TTreeNode* topNode = ChildFor(WindowsNode, top);
+    Open(topNode);
+    ui::TTreeNode* kidNode = ChildFor(topNode, kid);
+    Open(kidNode);
+    ui::TTreeNode* grandkidNode = ChildFor(kidNode, grandkid);
+    Open(grandkidNode);
+    Open(ChildFor(WindowsNode, other));
+    Select(grandkidNode);
+  }
+};
+
+TEST_F(KeepingPlace, OpensAgainWhatWasOpenAndSelectsAgain) {
+  OpenThreeLevels();
+  const std::vector<std::string> open = OpenTexts();
+  ASSERT_EQ(open.size(), 5u);
+  UpdateKeepingPlace();
+  EXPECT_EQ(OpenTexts(), open);
+  ASSERT_NE(Tree().Selected(), nullptr);
+  EXPECT_EQ(Tree().Selected()->Text(), NodeText(grandkid));
+  EXPECT_EQ(form->CaptionLabel->Caption(), "Caption = Grandkid");
+  // Opened as a user opens: the children of an open node have theirs loaded.
+  ui::TTreeNode* grandkidNode = Tree().Selected();
+  EXPECT_EQ(ChildTexts(grandkidNode), std::vector<std::string>{NodeText(leaf)});
+  // The button still folds everything back.
+  Update();
+  EXPECT_EQ(OpenTexts(), std::vector<std::string>{});
+}
+
+TEST_F(KeepingPlace, AWindowGoneMeanwhileLosesOnlyItself) {
+  OpenThreeLevels();
+  sim.desktop.Destroy(kid);  // with the selected grandkid beneath it
+  UpdateKeepingPlace();
+  EXPECT_EQ(OpenTexts(), (std::vector<std::string>{"Windows", NodeText(top), NodeText(other)}));
+  ASSERT_NE(Tree().Selected(), nullptr);
+  EXPECT_EQ(Tree().Selected()->Text(), NodeText(top));  // the nearest that is still there
+}
+
+TEST_F(KeepingPlace, FindsWindowsByHandleWhereverTheyMoved) {
+  OpenThreeLevels();
+  // Other comes to the top of the Z order and a new window arrives: the nodes move.
+  sim.desktop.BringToTop(other);
+  sim.desktop.Create(0, "New", "NewClass");
+  sim.desktop.SetTitle(kid, "Renamed");
+  UpdateKeepingPlace();
+  EXPECT_EQ(OpenTexts(), (std::vector<std::string>{"Windows", NodeText(other), NodeText(top),
+                                                   NodeText(kid), NodeText(grandkid)}));
+  EXPECT_EQ(Tree().Selected()->Text(), NodeText(grandkid));
+}
+
+TEST_F(KeepingPlace, FindsProcessesByIdAndModulesByPath) {
+  Open(ProcessesNode);
+  Open(ProcessesNode->Item(1));  // b.exe, process 8
+  Open(ModulesNode);
+  Open(ModulesNode->Item(1));  // b.dll
+  Select(ProcessesNode->Item(1)->Item(3));
+  // A process starts before it, and a module is unloaded before the open one.
+  sim.snapshots.processes.insert(sim.snapshots.processes.begin(), Process(2, 0, "new.exe"));
+  sim.snapshots.modules.erase(sim.snapshots.modules.begin());
+  UpdateKeepingPlace();
+  EXPECT_EQ(OpenTexts(), (std::vector<std::string>{"Modules", "b.dll", "Processes", "b.exe"}));
+  ASSERT_NE(Tree().Selected(), nullptr);
+  EXPECT_EQ(Tree().Selected(), ProcessesNode->Item(2)->Item(3));  // the same field of b.exe
+}
+
+TEST_F(KeepingPlace, AProcessGoneMeanwhileLeavesItsBranchSelected) {
+  Open(ProcessesNode);
+  Open(ProcessesNode->Item(1));
+  Open(ProcessesNode->Item(0));
+  Select(ProcessesNode->Item(1)->Item(3));
+  sim.snapshots.processes.pop_back();  // process 8 ends
+  UpdateKeepingPlace();
+  EXPECT_EQ(OpenTexts(), (std::vector<std::string>{"Processes", "a.exe"}));
+  EXPECT_EQ(Tree().Selected(), ProcessesNode);
+}
+
+TEST_F(KeepingPlace, WithNothingOpenItIsAnUpdateThatKeepsTheSelection) {
+  const int count = Items().Count();
+  Select(ChildFor(WindowsNode, other));
+  UpdateKeepingPlace();
+  EXPECT_EQ(OpenTexts(), std::vector<std::string>{});
+  EXPECT_EQ(Items().Count(), count);
+  EXPECT_EQ(RootTexts(), (std::vector<std::string>{"Modules", "Windows", "Processes"}));
+  ASSERT_NE(Tree().Selected(), nullptr);
+  EXPECT_EQ(Tree().Selected()->Text(), NodeText(other));
+}
+
+}  // namespace
