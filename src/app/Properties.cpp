@@ -156,7 +156,7 @@ constexpr unsigned kTextWaitMs = 200;  // long enough for a busy program, short 
 constexpr int kLongestText = 4096;     // of a window's text, shown
 
 PropertyList WindowProperties(os::Hwnd h) {
-  os::WindowManager& wm = *ui::Application->Os().windows;
+  os::WindowManager& wm = Windows();
   const PropertyList gone{{"Window", HandleValue(h) + " no longer exists"}};
   if (!wm.IsWindow(h)) return gone;
   char title[256] = {};
