@@ -3,6 +3,8 @@
 // the desktop, opening nodes, and the panel of the selected window with "Show" and "Hide fff".
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -506,6 +508,77 @@ TEST_F(AfterUpdate, OtherNodesEmptyThePanelAndLeaveTheButtonsAndTheWindowAlone) 
   ASSERT_FALSE(box) << box->text;
   EXPECT_TRUE(IsWindowVisible(subject));
   EXPECT_EQ(Labels(program()), kEmptyPanel);
+}
+
+// ---- A program that does not answer ----
+
+// Holds the thread of a window still, as a debugger or kill -STOP does, until this goes.
+class StoppedThread {
+ public:
+  explicit StoppedThread(HWND window)
+      : thread_(OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(window, nullptr))) {
+    if (!thread_ || SuspendThread(thread_.Get()) == static_cast<DWORD>(-1))
+      throw e2e::DriverError("cannot stop the thread of " + NodeText(window));
+  }
+  StoppedThread(const StoppedThread&) = delete;
+  StoppedThread& operator=(const StoppedThread&) = delete;
+  ~StoppedThread() { ResumeThread(thread_.Get()); }
+
+ private:
+  e2e::UniqueHandle thread_;
+};
+
+bool Within(e2e::Millis timeout, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    e2e::PumpFor(std::chrono::milliseconds(2));
+  }
+}
+
+// Whether the program works through the input posted to it so far within the time: a colour
+// posted behind it reaches the tree. An answer to a sent message proves nothing, since a thread
+// that waits inside SendMessage still answers those.
+bool HandlesPostedInputWithin(const Program& program, e2e::Millis timeout) {
+  constexpr COLORREF kMarker = RGB(1, 2, 3);
+  const HWND tree = program.Control(IDC_TV);
+  PostMessageA(tree, TVM_SETBKCOLOR, 0, kMarker);
+  const bool handled = Within(timeout, [&] {
+    DWORD_PTR colour = 0;
+    return SendMessageTimeoutA(tree, TVM_GETBKCOLOR, 0, 0, SMTO_NORMAL, 1000, &colour) &&
+           colour == kMarker;
+  });
+  PostMessageA(tree, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(-1));
+  return handled;
+}
+
+TEST_F(AfterUpdate, ShowAndHideOnTheWindowOfAStoppedProgramLeaveTheProgramAnswering) {
+  using namespace std::chrono_literals;
+  const HWND window = scene->notepadWindow;
+  const HTREEITEM item = NodeOf(program().ReadTree(), window)->item;
+  auto box = program().Select(item);
+  ASSERT_FALSE(box) << box->text;
+  ASSERT_TRUE(IsWindowVisible(window));
+  const struct {
+    const char* name;
+    int button;
+    bool visible;  // asked for
+  } presses[] = {{"Hide fff", IDC_HIDEWINDOWBTN, false}, {"Show", IDC_SHOWWINDOWBTN, true}};
+  for (const auto& press : presses) {
+    {
+      StoppedThread stopped(window);
+      program().PostClick(press.button);
+      ASSERT_TRUE(HandlesPostedInputWithin(program(), 2s)) << "\"" << press.name << "\" held the program";
+      // Refilled with what is true: the stopped program has not acted yet.
+      EXPECT_EQ(program().Text(IDC_VISIBILTYLABEL), press.visible ? "Not Visible" : "Visible");
+    }
+    EXPECT_TRUE(Within(10s, [&] { return (IsWindowVisible(window) != 0) == press.visible; }))
+        << "\"" << press.name << "\" had no effect once notepad went on";
+    box = program().Click(item);
+    ASSERT_FALSE(box) << box->text;
+    EXPECT_EQ(program().Text(IDC_VISIBILTYLABEL), press.visible ? "Visible" : "Not Visible");
+  }
 }
 
 }  // namespace

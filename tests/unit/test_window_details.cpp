@@ -135,6 +135,31 @@ TEST_F(Details, HideAndShowActOnTheWindowAndRefillWithoutEmptying) {
   EXPECT_EQ(Read(), kTargetVisible);
 }
 
+TEST_F(Details, CommandsOnAHungWindowRefillWithWhatIsTrueAndTakeEffectLater) {
+  const os::Hwnd other = sim.desktop.Create(0, "Other");
+  Update();
+  Select(ChildFor(WindowsNode, other));
+  sim.desktop.SetHung(other, true);
+  ui.PressButton(*form->HideWindowBtn);
+  // Its thread has not acted yet: the panel says so.
+  EXPECT_EQ(form->VisibiltyLabel->Caption(), "Visible");
+  EXPECT_TRUE(form->HideWindowBtn->Enabled());
+  EXPECT_TRUE(sim.desktop.IsWindowVisible(other));
+  sim.desktop.SetHung(other, false);
+  EXPECT_FALSE(sim.desktop.IsWindowVisible(other));
+  Click();
+  EXPECT_EQ(form->VisibiltyLabel->Caption(), "Not Visible");
+
+  // Commands that pile up are carried out in order.
+  sim.desktop.SetHung(other, true);
+  ui.PressButton(*form->ShowWindowBtn);
+  ui.PressButton(*form->HideWindowBtn);
+  ui.PressButton(*form->ShowWindowBtn);
+  EXPECT_FALSE(sim.desktop.IsWindowVisible(other));
+  sim.desktop.SetHung(other, false);
+  EXPECT_TRUE(sim.desktop.IsWindowVisible(other));
+}
+
 TEST_F(Details, CommandsActOnTheProgramsOwnWindow) {
   Select(ChildFor(WindowsNode, static_cast<os::Hwnd>(form->Handle())));
   EXPECT_EQ(form->CaptionLabel->Caption(), "Caption = Kestrova");

@@ -52,7 +52,13 @@ void Desktop::SetEnabled(Hwnd window, bool enabled) {
 }
 
 void Desktop::SetHung(Hwnd window, bool hung) {
-  if (Window* w = Find(window)) w->params.hung = hung;
+  Window* w = Find(window);
+  if (!w) return;
+  w->params.hung = hung;
+  if (hung) return;
+  const std::vector<int> commands = std::move(w->waiting);
+  w->waiting.clear();
+  for (int cmd : commands) Carry(window, cmd);
 }
 
 void Desktop::BringToTop(Hwnd window) {
@@ -204,6 +210,15 @@ bool Desktop::IsWindowEnabled(Hwnd window) {
 
 void Desktop::ShowWindow(Hwnd window, int cmd) {
   Enter("ShowWindow", window);
+  Window* w = Find(window);
+  if (w && w->params.hung) {
+    w->waiting.push_back(cmd);
+    return;
+  }
+  Carry(window, cmd);
+}
+
+void Desktop::Carry(Hwnd window, int cmd) {
   Window* w = Find(window);
   if (!w) return;
   if (cmd == kSwHide) w->params.visible = false;

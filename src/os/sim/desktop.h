@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "os/window_manager.h"
@@ -45,6 +46,8 @@ class Desktop final : public WindowManager {
   void SetRect(Hwnd window, Rect rect);
   void SetZoomed(Hwnd window, bool zoomed);
   void SetEnabled(Hwnd window, bool enabled);
+  // A hung window answers nothing and does not act on "show" and "hide" until it answers
+  // again; then it carries out those that came meanwhile, in order.
   void SetHung(Hwnd window, bool hung);
   void BringToTop(Hwnd window);
   std::vector<Hwnd> TopLevel() const;
@@ -85,6 +88,7 @@ class Desktop final : public WindowManager {
     WindowParams params;
     std::vector<Hwnd> children;  // top of Z order first
     std::size_t position = 0;    // in its parent's list, while positionsValid_
+    std::vector<int> waiting;    // show commands that came while it was hung
   };
   void Enter(const char* call, Hwnd window);
   Window* Find(Hwnd window);
@@ -92,6 +96,7 @@ class Desktop final : public WindowManager {
   std::vector<Hwnd>& Level(Hwnd parent);
   void Descendants(Hwnd window, std::vector<Hwnd>& out) const;
   static int CopyText(const std::string& text, char* buffer, int size);
+  void Carry(Hwnd window, int cmd);
 
   std::map<Hwnd, Window> windows_;
   // Positions are refreshed once after a change, so that a walk of N windows with GetWindow

@@ -52,7 +52,19 @@ bool RealWindowManager::IsWindowVisible(Hwnd window) {
 bool RealWindowManager::IsWindowEnabled(Hwnd window) {
   return ::IsWindowEnabled(ToHwnd(window)) != 0;
 }
-void RealWindowManager::ShowWindow(Hwnd window, int cmd) { ::ShowWindow(ToHwnd(window), cmd); }
+void RealWindowManager::ShowWindow(Hwnd window, int cmd) {
+  HWND w = ToHwnd(window);
+  if (::GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId()) {
+    ::ShowWindow(w, cmd);
+    return;
+  }
+  // The thread acts on the command in the order of the messages sent to it: once it has
+  // answered this one, the window has changed. Messages sent to us meanwhile are answered.
+  ::ShowWindowAsync(w, cmd);
+  constexpr UINT kWaitMs = 200;
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &ignored);
+}
 
 
 std::uint32_t RealWindowManager::GetWindowThreadProcessId(Hwnd window, std::uint32_t* processId) {
