@@ -5,6 +5,17 @@
 #include "os/win32/platform.h"
 #include "ui/win32/backend.h"
 
+#include <cstdlib>
+
+// An exception that escapes every handler ends the program. The GNU C++ library's default
+// handler names it on the console first, which a windowed program has none of; its demangler
+// and the printf that brings made a fifth of the file.
+#ifdef __GLIBCXX__
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
+#endif
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // Libraries load from the system folder only: a DLL planted beside the program is not used.
   // Looked up by name, since systems before Windows 8 may lack it.
