@@ -5,17 +5,30 @@
 // TVM_INSERTITEM, with redrawing off throughout and every image given at insertion; nothing
 // else. Opening a window node loads the next level with the same calls.
 //
-// Its controls carry the ids of the main form's (a panel holding the "Update" button, the tree),
-// so that the runner presses and opens both programs the same way.
+// It starts as the program starts, with plain calls: the same main window with the same
+// controls, fonts, pictures and manifest (Common Controls 6, DPI aware), its place read from
+// the same settings file. Its controls carry the ids of the main form's, so that the runner
+// presses and opens both programs the same way. It leaves an account of its start in marks (start_marks.h).
 #include <windows.h>
 #include <commctrl.h>
 #include <tlhelp32.h>
 
 #include "resource.h"
+#include "start_marks.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+// As in the program, an exception that escapes ends the floor without a report on the console:
+// the two files then hold the same runtime and load alike.
+#ifdef __GLIBCXX__
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
+#endif
 
 namespace {
 
@@ -240,27 +253,6 @@ void Open(HTREEITEM item, LPARAM window) {
   }
 }
 
-HIMAGELIST MakeImages() {
-  HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 3, 0);
-  HDC screen = GetDC(nullptr);
-  const COLORREF colors[] = {RGB(200, 0, 0), RGB(230, 200, 40), RGB(250, 220, 80)};
-  for (COLORREF color : colors) {
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
-    HDC dc = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    RECT all{0, 0, 16, 16};
-    HBRUSH brush = CreateSolidBrush(color);
-    FillRect(dc, &all, brush);
-    DeleteObject(brush);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    ImageList_AddMasked(list, bitmap, RGB(255, 0, 255));
-    DeleteObject(bitmap);
-  }
-  ReleaseDC(nullptr, screen);
-  return list;
-}
-
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
@@ -279,11 +271,21 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_ACTIVATE:
+      // As the program does: focus to the first tab stop ("Update").
+      if (window == g_form && LOWORD(wParam) != WA_INACTIVE) {
+        if (HWND first = GetNextDlgTabItem(window, nullptr, FALSE)) SetFocus(first);
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;
     case WM_DESTROY:
-      if (window == g_form) PostQuitMessage(0);
+      if (window == g_form) {
+        bench::RemoveMarks(window);
+        PostQuitMessage(0);
+      }
       return 0;
     default:
       break;
@@ -291,62 +293,194 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void Register(const char* name, UINT style) {
-  WNDCLASSA wc{};
-  wc.style = style;
+void Register(HINSTANCE instance, const char* name, bool form) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = form ? CS_DBLCLKS : 0;
   wc.lpfnWndProc = Proc;
-  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hInstance = instance;
   wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
   wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   wc.lpszClassName = name;
-  RegisterClassA(&wc);
+  if (form) {
+    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_KESTROVA));
+    wc.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_KESTROVA),
+                                               IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  }
+  RegisterClassExA(&wc);
+}
+
+int g_dpi = 96;
+int Scale(int value96) { return MulDiv(value96, g_dpi, 96); }
+
+HFONT MakeFont(bool bold) {
+  return CreateFontA(Scale(-11), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+}
+
+HWND Child(const char* className, const char* text, DWORD style, DWORD exStyle, int left,
+           int top, int width, int height, HWND parent, int id, HFONT font) {
+  HWND window = CreateWindowExA(exStyle, className, text,
+                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, Scale(left),
+                                Scale(top), Scale(width), Scale(height), parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                GetModuleHandleA(nullptr), nullptr);
+  SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return window;
+}
+
+// The node pictures of the program, from the same bitmaps; magenta is transparent.
+HIMAGELIST MakeImages(HINSTANCE instance) {
+  HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 3, 0);
+  for (int id : {IDB_ARROW, IDB_FOLDER_CLOSED, IDB_FOLDER_OPEN}) {
+    auto bitmap = static_cast<HBITMAP>(
+        LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0));
+    ImageList_AddMasked(list, bitmap, RGB(255, 0, 255));
+    DeleteObject(bitmap);
+  }
+  return list;
+}
+
+// The program's settings file, beside the executable with the extension ".ini": the form's
+// place and size from its section, where the file gives them.
+struct Place {
+  int top = -1, left = -1, width = -1, height = -1;
+  bool max = false;
+};
+
+Place ReadPlace() {
+  Place place;
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  char* dot = n ? std::strrchr(path, '.') : nullptr;
+  if (!dot || dot - path + 5 > MAX_PATH) return place;
+  std::strcpy(dot, ".ini");
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return place;
+  std::string text(GetFileSize(file, nullptr), '\0');
+  DWORD read = 0;
+  if (!ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr)) read = 0;
+  CloseHandle(file);
+  text.resize(read);
+  bool inSection = false;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[') {
+      inSection = line == "[WindowPos\\KestrovaWindow]";
+      continue;
+    }
+    const std::size_t eq = line.find('=');
+    if (!inSection || eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    const int value = std::atoi(line.c_str() + eq + 1);
+    if (key == "Top") place.top = value;
+    else if (key == "Left") place.left = value;
+    else if (key == "Width") place.width = value;
+    else if (key == "Height") place.height = value;
+    else if (key == "Max") place.max = value != 0;
+  }
+  return place;
 }
 
 }  // namespace
 
+// The start's parts are timed, and marked once the window is painted.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  const std::uint32_t entry = bench::CounterMicros();
+  const double t0 = Now();
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_TREEVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
-  Register(kFormClass, CS_DBLCLKS);
-  Register(kPanelClass, 0);
+  HDC screen = GetDC(nullptr);
+  g_dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  if (g_dpi <= 0) g_dpi = 96;
+  Register(instance, kFormClass, true);
+  Register(instance, kPanelClass, false);
+  const double classesDone = Now();
 
-  // The main form's size and tree font, so that the control lays out and paints as much.
-  RECT frame{0, 0, 327, 169};
-  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  // The main form's size, controls and fonts: a normal one for the form and a bold one for
+  // the tree. The labels start empty, as tall as their font.
+  HFONT font = MakeFont(false);
+  HFONT bold = MakeFont(true);
+  RECT frame{0, 0, Scale(327), Scale(169)};
+  AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CONTROLPARENT);
   g_form = CreateWindowExA(WS_EX_CONTROLPARENT, kFormClass, "Floor",
                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                            instance, nullptr);
-  HWND panel = CreateWindowExA(WS_EX_CONTROLPARENT, kPanelClass, "",
-                               WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 327, 98, g_form,
-                               reinterpret_cast<HMENU>(IDC_PANEL5), instance, nullptr);
-  CreateWindowExA(0, WC_BUTTONA, "Update", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 5,
-                  70, 48, 23, panel, reinterpret_cast<HMENU>(IDC_BITBTN1), instance, nullptr);
-  g_tree = CreateWindowExA(WS_EX_CLIENTEDGE, WC_TREEVIEWA, "",
-                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES |
-                               TVS_LINESATROOT,
-                           0, 98, 327, 71, g_form, reinterpret_cast<HMENU>(IDC_TV), instance,
-                           nullptr);
+  SendMessageA(g_form, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  HWND panel = Child(kPanelClass, "", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, 0, 0, 327, 98, g_form,
+                     IDC_PANEL5, font);
+  HDC dc = GetDC(panel);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(panel, dc);
+  const struct {
+    int left, top;
+  } labels[] = {{5, 5}, {100, 5}, {100, 20}, {100, 35}, {200, 5}, {200, 20}, {200, 35}, {5, 20},
+                {5, 35}, {5, 50}};
+  int id = IDC_LBLLEFT;
+  for (const auto& l : labels) {
+    HWND label = Child(WC_STATICA, "", SS_LEFT | SS_NOPREFIX, 0, l.left, l.top, 0, 0, panel,
+                       id++, font);
+    SetWindowPos(label, nullptr, 0, 0, 0, metrics.tmHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // In tab order: "Show" and "Hide fff" (disabled until a window is selected), "Update".
+  Child(WC_BUTTONA, "Show", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 0, 59, 70, 40, 23, panel,
+        IDC_SHOWWINDOWBTN, font);
+  Child(WC_BUTTONA, "Hide fff", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 0, 104, 70, 40, 23,
+        panel, IDC_HIDEWINDOWBTN, font);
+  Child(WC_BUTTONA, "Update", BS_PUSHBUTTON | WS_TABSTOP, 0, 5, 70, 48, 23, panel, IDC_BITBTN1,
+        font);
+  g_tree = Child(WC_TREEVIEWA, "", WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
+                 WS_EX_CLIENTEDGE, 0, 98, 327, 71, g_form, IDC_TV, bold);
   if (!g_form || !panel || !g_tree) return 1;
-  HFONT font = CreateFontA(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
-  SendMessageA(g_tree, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  HIMAGELIST images = MakeImages();
+  SendMessageA(g_tree, TVM_SETINDENT, Scale(19), 0);
+  const double controlsDone = Now();
+
+  HIMAGELIST images = MakeImages(instance);
   SendMessageA(g_tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+  SendMessageA(g_tree, TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(images));
+  const double picturesDone = Now();
+
+  const Place place = ReadPlace();
+  if (place.width > 0 && place.height > 0)
+    SetWindowPos(g_form, nullptr, place.left, place.top, place.width, place.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  const double settingsDone = Now();
+
   // Three empty roots, as the program starts.
   Insert(nullptr, "Windows", 1, nullptr);
   Insert(nullptr, "Processes", 1, nullptr);
   Insert(nullptr, "Modules", 1, nullptr);
-  ShowWindow(g_form, SW_SHOWNORMAL);
+  ShowWindow(g_form, place.max ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   UpdateWindow(g_form);
+  const double paintDone = Now();
+  const double parts[] = {classesDone - t0, controlsDone - classesDone,
+                          picturesDone - controlsDone, settingsDone - picturesDone,
+                          paintDone - settingsDone};
+  bench::SetMark(g_form, 0, entry);
+  for (int p = 1; p < bench::kStartMarkCount; ++p)
+    bench::SetMark(g_form, p, static_cast<std::uint32_t>(parts[p - 1] * 1000));
 
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (IsDialogMessageA(g_form, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
   ImageList_Destroy(images);
+  DeleteObject(bold);
   DeleteObject(font);
   return 0;
 }

@@ -1,9 +1,12 @@
 // The start-up yardstick: the least Win32 program that shows a window, an empty one.
 #include <windows.h>
 
+#include "start_marks.h"
+
 namespace {
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DESTROY) {
+    bench::RemoveMarks(window);
     PostQuitMessage(0);
     return 0;
   }
@@ -11,7 +14,9 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 }  // namespace
 
+// Once shown, it marks when it reached its code (start_marks.h).
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  const std::uint32_t entry = bench::CounterMicros();
   WNDCLASSA wc{};
   wc.lpfnWndProc = Proc;
   wc.hInstance = instance;
@@ -25,6 +30,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (!window) return 1;
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
+  bench::SetMark(window, 0, entry);
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench_shape.h"
+#include "start_marks.h"
 #include "driver.h"
 
 namespace {
@@ -36,6 +37,7 @@ using e2e::DriverError;
 constexpr DWORD kTimeoutMs = 600000;  // a rebuild on a desktop at the window system's limit
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -93,6 +95,7 @@ class Subject {
   // Starts the program; gives the time to its idle main form.
   double Start() {
     RemoveSettings();
+    startCounter_ = bench::CounterMicros();
     const auto t0 = Clock::now();
     process_.emplace("\"" + copy_ + "\"", folder_);
     const auto deadline = t0 + std::chrono::seconds(60);
@@ -142,6 +145,17 @@ class Subject {
     if (std::sscanf(title, "delete %lf calls %lf insert %lf", &d, &c, &i) != 3) return {};
     return {d, c, i};
   }
+  // A floor's account of its start, from its marks (ms): the time from here to its entry, then
+  // the parts it gives after it (0 where it gives none).
+  std::vector<double> StartPhases() const {
+    std::vector<double> out;
+    for (const char* name : bench::kStartMarks) {
+      const auto mark =
+          static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(GetPropA(main_, name)));
+      out.push_back((out.empty() ? mark - startCounter_ : mark) / 1000.0);
+    }
+    return out;
+  }
   int TreeCount() { return static_cast<int>(Send(Control(main_, IDC_TV), TVM_GETCOUNT, 0, 0)); }
 
   // The node of each window among the children of the "Windows" root (null where none is).
@@ -166,6 +180,7 @@ class Subject {
   }
 
   const char* className_;
+  std::uint32_t startCounter_ = 0;  // the counter when the last start began (us)
   std::string folder_, copy_;
   std::optional<e2e::Process> process_;
   HWND main_ = nullptr;
@@ -462,8 +477,68 @@ std::string Gui(const Memory& m) {
   return std::to_string(m.user) + "/" + std::to_string(m.gdi);
 }
 
-void Report(const Options& o, const std::vector<Row>& rows, double minimalStart,
-            double kestrovaStart, const std::vector<double>& starts) {
+// The starts of the three programs, taken in turn, and the parts the floors report.
+struct Starts {
+  std::vector<double> minimal, floor, kestrova;
+  std::vector<double> minimalEntry;  // from the start to the minimal program's entry
+  std::vector<double> floorParts[bench::kStartMarkCount];  // to its entry, then its parts
+};
+
+Starts MeasureStarts(const Options& o) {
+  Starts s;
+  Subject m(o.minimal, "TKestrovaBenchMinimal");
+  Subject f(o.floor, "TKestrovaBenchFloor");
+  Subject k(o.kestrova, "TKestrovaWindow");
+  for (int i = 0; i < o.starts; ++i) {
+    s.minimal.push_back(m.Start());
+    s.minimalEntry.push_back(m.StartPhases()[0]);
+    m.Stop();
+    s.floor.push_back(f.Start());
+    const std::vector<double> parts = f.StartPhases();
+    for (int p = 0; p < bench::kStartMarkCount; ++p) s.floorParts[p].push_back(parts[p]);
+    f.Stop();
+    s.kestrova.push_back(k.Start());
+    k.Stop();
+  }
+  return s;
+}
+
+void ReportStarts(const Options& o, const Starts& s) {
+  const double m = Median(s.minimal), f = Median(s.floor), k = Median(s.kestrova);
+  std::printf("\nStart-up to an idle main form (median of %d; ms)\n", o.starts);
+  std::printf("%18s %9s %14s %12s   %s\n", "", "start", "kestrova/this", "to its entry",
+              "all");
+  const struct {
+    const char* name;
+    double median;
+    const std::vector<double>& all;
+    const std::vector<double>* entry;
+  } lines[] = {{"minimal program", m, s.minimal, &s.minimalEntry},
+               {"same-window floor", f, s.floor, &s.floorParts[0]},
+               {"kestrova.exe", k, s.kestrova, nullptr}};
+  for (const auto& line : lines) {
+    char entry[16] = "-";
+    if (line.entry && !line.entry->empty())
+      std::snprintf(entry, sizeof entry, "%.1f", Median(*line.entry));
+    std::printf("%18s %9.1f %14.2f %12s   %s\n", line.name, line.median,
+                line.median > 0 ? k / line.median : 0, entry, Join(line.all).c_str());
+  }
+  std::printf("\nWhere the floor's start goes (medians, ms): to its entry (the process, its\n"
+              "libraries and runtime), common controls and window classes, the controls and\n"
+              "fonts, the pictures, the settings file, the first paint, and the rest (till idle)\n");
+  double parts[bench::kStartMarkCount] = {};
+  double sum = 0;
+  for (int p = 0; p < bench::kStartMarkCount; ++p) {
+    parts[p] = Median(s.floorParts[p]);
+    sum += parts[p];
+  }
+  std::printf("%9s %9s %9s %9s %9s %9s %9s\n", "entry", "classes", "controls", "pictures",
+              "settings", "paint", "rest");
+  std::printf("%9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f\n", parts[0], parts[1], parts[2],
+              parts[3], parts[4], parts[5], f - sum);
+}
+
+void Report(const Options& o, const std::vector<Row>& rows, const Starts& starts) {
   std::printf("\n\"Update\" (median of %d presses; times in ms, from the press to idle)\n", o.presses);
   std::printf("%6s %7s %9s %9s %6s %8s %9s %8s %8s\n", "N", "nodes", "floor", "Update", "ratio",
               "us/node", "B/node", "growth", "nodes x");
@@ -526,11 +601,7 @@ void Report(const Options& o, const std::vector<Row>& rows, double minimalStart,
     std::printf("  USER/GDI: GetGuiResources gives 0 for every process here (Wine does not count).\n");
   std::printf("  (floor's B/node: the tree control's own cost per item)\n");
 
-  std::printf("\nStart-up to an idle main form (median of %d; ms)\n", o.starts);
-  std::printf("  minimal program %.1f, kestrova.exe %.1f, ratio %.2f   (all:", minimalStart,
-              kestrovaStart, minimalStart > 0 ? kestrovaStart / minimalStart : 0);
-  for (double s : starts) std::printf(" %.0f", s);
-  std::printf(")\n");
+  ReportStarts(o, starts);
   if (o.stripped >= 0)
     std::printf("\nkestrova.exe stripped: %lld bytes (%.1f KiB)\n", o.stripped, o.stripped / 1024.0);
 }
@@ -541,26 +612,14 @@ int main(int argc, char** argv) {
   try {
     const Options o = Parse(argc, argv);
 
-    // Start-up first, on the quiet desktop; the two programs in turn.
-    std::vector<double> minimal, kestrova, all;
-    {
-      Subject m(o.minimal, "TKestrovaBenchMinimal");
-      Subject k(o.kestrova, "TKestrovaWindow");
-      for (int i = 0; i < o.starts; ++i) {
-        minimal.push_back(m.Start());
-        m.Stop();
-        kestrova.push_back(k.Start());
-        k.Stop();
-        all.push_back(minimal.back());
-        all.push_back(kestrova.back());
-      }
-    }
+    // Start-up first, on the quiet desktop; the three programs in turn.
+    const Starts starts = MeasureStarts(o);
     std::printf("start-up measured\n");
     std::fflush(stdout);
 
     std::vector<Row> rows;
     for (int n : o.sizes) rows.push_back(MeasureSize(o, n));
-    Report(o, rows, Median(minimal), Median(kestrova), all);
+    Report(o, rows, starts);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_runner: %s\n", e.what());
