@@ -14,16 +14,13 @@ for a in "$@"; do
   if [ "$a" = --probe ]; then probe=true; else runner_args+=("$a"); fi
 done
 jobs=$(nproc)
-native=build/bench-native
+native=build/bench-native  # the presets' build folders
 win32=build/bench-win32
 
-cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$native" -j "$jobs" --target bench_rebuild >/dev/null
-# The toolchain is given only to a new build folder: CMake warns about it on an existing one.
-toolchain=()
-[ -f "$win32/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
-cmake -S . -B "$win32" -DCMAKE_BUILD_TYPE=Release "${toolchain[@]}" >/dev/null
-cmake --build "$win32" -j "$jobs" --target bench_runner >/dev/null
+for preset in bench-native bench-win32; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs" >/dev/null
+done
 
 echo "== native: the rebuild on the simulated desktop"
 "$native/bench/bench_rebuild" --benchmark_min_time=0.5

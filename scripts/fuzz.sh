@@ -7,11 +7,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-10}"
-build="${FUZZ_BUILD:-build/fuzz}"
+build=build/fuzz  # the fuzz preset's
 targets=(strtoint gethandle nodetext baseformname inifile)
 
-cmake -S fuzz -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+# A folder configured from fuzz/ alone, as the fuzz targets once were, is configured anew; its
+# crashes and work corpus stay.
+cache="$build/CMakeCache.txt"
+if [ -f "$cache" ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$PWD" "$cache"; then
+  rm -rf "$cache" "$build/CMakeFiles"
+fi
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)" >/dev/null
 mkdir -p "$build/crashes"
 
 run() {
@@ -20,11 +26,11 @@ run() {
                  "-artifact_prefix=$build/crashes/$target-")
   [ -f "fuzz/$target.dict" ] && options+=("-dict=fuzz/$target.dict")
   if [ "$seconds" = 0 ]; then
-    "$build/fuzz_$target" "${options[@]}" "$seeds"/*
+    "$build/fuzz/fuzz_$target" "${options[@]}" "$seeds"/*
   else
     # New inputs go to a work folder, so the checked-in seeds change only by hand.
     mkdir -p "$build/corpus/$target"
-    "$build/fuzz_$target" "${options[@]}" -max_total_time="$seconds" -max_len=4096 \
+    "$build/fuzz/fuzz_$target" "${options[@]}" -max_total_time="$seconds" -max_len=4096 \
       "$build/corpus/$target" "$seeds"
   fi
 }

@@ -7,12 +7,12 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 echo "== native tests"
-ctest --test-dir build/native --output-on-failure
+ctest --preset native
 
 echo "== native tests with address and undefined-behaviour sanitizers"
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKESTROVA_SANITIZE=ON >/dev/null
-cmake --build build/sanitize -j "$(nproc)" --target unit_tests
-ctest --test-dir build/sanitize --output-on-failure
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$(nproc)"
+ctest --preset sanitize
 
 echo "== fuzz targets, briefly (FUZZ_SECONDS=3600 scripts/fuzz.sh for a long run)"
 FUZZ_SECONDS="${FUZZ_SECONDS:-5}" scripts/fuzz.sh
@@ -22,4 +22,4 @@ source scripts/wine-env.sh
 wine_virtual_display
 trap wine_stop EXIT
 wine_prefix
-ctest --test-dir build/win32 --output-on-failure
+ctest --preset win32
