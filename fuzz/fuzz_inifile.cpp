@@ -1,8 +1,9 @@
 // The settings-file object, TIniFile, over simulated files: a file of arbitrary bytes, then a
 // write of one key. Every line of the file other than that key's line is still there afterwards,
-// byte for byte and in order (a last line without an ending may gain one); what was added is the
-// key's line, and for a new section its header and a blank line before it; reading the key back
-// gives the value written, and another key reads as it did. A file that cannot be read or
+// byte for byte and in order (a last line without an ending may gain one), in UTF-16 for a
+// UTF-16 file; what was added is the key's line, and for a new section its header and a blank
+// line before it; reading the key back gives the value written (without a pair of quotes around
+// it), and another key reads as it did. A file that cannot be read or
 // written raises "Unable to write to <path>" and stays as it was.
 //
 // An input is six lines, then the file's bytes: the section, the key, the value, a second
@@ -60,6 +61,64 @@ std::vector<Line> Lines(std::string_view bytes) {
     lines.push_back(l);
   }
   return lines;
+}
+
+// A file that starts with a byte-order mark keeps it, and one with a UTF-16 mark is written in
+// UTF-16: its lines are checked in its code units, each written here as UTF-8 (one to three
+// bytes, a lone surrogate too), and an odd last byte stays last.
+struct Text {
+  std::string mark;
+  bool wide = false, bigEndian = false;
+  std::string lines;
+  std::string odd;
+
+  static void Append(std::string& out, unsigned u) {
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (u < 0x800) {
+      out += static_cast<char>(0xC0 | u >> 6);
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | u >> 12);
+      out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  static Text Of(const std::string& bytes) {
+    Text t;
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+      t.mark = bytes.substr(0, 3);
+      t.lines = bytes.substr(3);
+    } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+      t.mark = bytes.substr(0, 2);
+      t.wide = true;
+      t.bigEndian = bytes[0] == '\xFE';
+      std::size_t i = 2;
+      for (; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        Append(t.lines, t.bigEndian ? (a << 8 | b) : (b << 8 | a));
+      }
+      t.odd = bytes.substr(i);
+    } else {
+      t.lines = bytes;
+    }
+    return t;
+  }
+  // 8-bit text as it stands in the lines: each character the unit of its code in UTF-16.
+  std::string Widen(std::string_view s) const {
+    if (!wide) return std::string(s);
+    std::string out;
+    for (char c : s) Append(out, static_cast<unsigned char>(c));
+    return out;
+  }
+};
+
+// A value between a pair of double or single quotes reads as the text between them.
+std::string Unquoted(const std::string& value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
 }
 
 bool IsEnding(std::string_view s) { return s.empty() || s == "\n" || s == "\r\n"; }
@@ -129,24 +188,28 @@ void CheckRefused(os::sim::SimFiles& files, const Input& in) {
 
 // The file after the write is the file before it with the key's line replaced, or with lines
 // added; nothing else differs.
-void CheckLinesKept(const Input& in, const std::string& after) {
-  const std::vector<Line> old = Lines(in.file), now = Lines(after);
-  const std::string detail = Describe(in) + " became '" + fuzz::Shown(after) + "'";
+void CheckLinesKept(const Input& in, const std::string& afterBytes) {
+  const Text before = Text::Of(in.file), after = Text::Of(afterBytes);
+  const std::string detail = Describe(in) + " became '" + fuzz::Shown(afterBytes) + "'";
+  FUZZ_CHECK(after.mark == before.mark && after.odd == before.odd, "mark or odd byte: " + detail);
+  const std::vector<Line> old = Lines(before.lines), now = Lines(after.lines);
+  const std::string section = before.Widen(in.section), ident = before.Widen(in.ident),
+                    value = before.Widen(in.value);
   if (now.size() == old.size()) {
     std::size_t changed = 0;
     for (std::size_t i = 0; i < old.size(); ++i) {
       if (old[i].Bytes() == now[i].Bytes()) continue;
       ++changed;
       std::string name;
-      FUZZ_CHECK(KeyName(old[i].text, name) && SameName(name, in.ident), detail);
-      FUZZ_CHECK(now[i].Bytes() == name + "=" + in.value + old[i].ending, detail);
+      FUZZ_CHECK(KeyName(old[i].text, name) && SameName(name, ident), detail);
+      FUZZ_CHECK(now[i].Bytes() == name + "=" + value + old[i].ending, detail);
     }
     FUZZ_CHECK(changed <= 1, detail);
     return;
   }
   FUZZ_CHECK(now.size() > old.size() && now.size() <= old.size() + 3, detail);
-  auto added = [&in](const Line& line) {
-    return Holds(line, in.ident + "=" + in.value) || Holds(line, "[" + in.section + "]") ||
+  auto added = [&](const Line& line) {
+    return Holds(line, ident + "=" + value) || Holds(line, "[" + section + "]") ||
            line.text.empty();
   };
   std::size_t j = 0;
@@ -191,7 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string read = ini.ReadString(in.section, in.ident, kDefault);
-  FUZZ_CHECK(read == Trim(in.value), Describe(in) + " read back as '" + fuzz::Shown(read) +
+  FUZZ_CHECK(read == Unquoted(Trim(in.value)), Describe(in) + " read back as '" + fuzz::Shown(read) +
                                          "' from '" + fuzz::Shown(after) + "'");
   if (!(SameName(in.otherSection, in.section) && SameName(in.otherIdent, in.ident))) {
     const std::string otherAfter = ini.ReadString(in.otherSection, in.otherIdent, kDefault);

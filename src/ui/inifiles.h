@@ -21,6 +21,10 @@
 //   section goes at the end of the file, after a blank line when the file has text. New lines
 //   end as the file's first line does (CRLF in a file that has none).
 // - Section names, key names and values are single lines; a key name holds no "=".
+// - A value between a pair of double or single quotes reads as the text between them.
+// - A UTF-8 byte-order mark at the start is kept and is no part of the first line; a file that
+//   starts with a UTF-16 mark (little- or big-endian) is read and written in UTF-16, its
+//   characters up to 0xFF taken as the 8-bit text of that code and others read as '?'.
 #include <cstdint>
 #include <string>
 

@@ -1,5 +1,6 @@
 // End to end: the real program over settings files that are empty, binary, huge, damaged,
-// doubled, a folder, immutable or locked by another program. Each time it starts with its form
+// doubled, as editors save them (a byte-order mark, UTF-16, quoted values), a folder, immutable
+// or locked by another program. Each time it starts with its form
 // on the screen and closes normally, saving its placement or saying that it cannot, and every
 // line of the file besides the keys that a save writes stays as it was, byte for byte.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -202,6 +204,29 @@ void ExpectSavedPlacement(const std::string& bytes, const RECT& placed) {
     EXPECT_EQ(values[k], expected[k]) << kSavedKeys[k];
 }
 
+// A file's byte-order mark: UTF-8's, UTF-16 LE's, or none.
+std::string MarkOf(const std::string& bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return bytes.substr(0, 3);
+  if (bytes.starts_with("\xFF\xFE")) return bytes.substr(0, 2);
+  return {};
+}
+
+// The text after the mark, UTF-16 turned into UTF-8; an odd number of bytes, which no UTF-16
+// file has, is no text.
+std::optional<std::string> TextOf(const std::string& bytes) {
+  const std::string mark = MarkOf(bytes);
+  if (mark != "\xFF\xFE") return bytes.substr(mark.size());
+  if (bytes.size() % 2) return std::nullopt;
+  std::wstring wide((bytes.size() - 2) / 2, L'\0');
+  std::memcpy(wide.data(), bytes.data() + 2, wide.size() * 2);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                    0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n,
+                      nullptr, nullptr);
+  return text;
+}
+
 // ---- The hostile files ----
 
 std::uint32_t NextRandom(std::uint32_t& state) {
@@ -284,6 +309,29 @@ std::string SectionTwice() {
          Section("Top=500\r\nLeft=600\r\nWidth=500\r\nHeight=400\r\nMax=1\r\n");
 }
 
+// As editors save files: with a UTF-8 byte-order mark; "as Unicode" (UTF-16 LE with its mark),
+// with characters no 8-bit code page has; values in quotes.
+std::string WithUtf8Mark() {
+  return "\xEF\xBB\xBF" + Section("Top=45\r\nLeft=35\r\nWidth=420\r\nHeight=320\r\nMax=0\r\n") +
+         "\r\n[Other]\r\n; caf\xC3\xA9\r\n";
+}
+
+std::string Utf16() {
+  const std::u16string text =
+      u"; Gr\u00FC\u00DFe \u2713\r\n[WindowPos\\KestrovaWindow]\r\nTop=\"45\"\r\nLeft=35\r\n"
+      u"Width=420\r\nHeight=320\r\n\r\n[Other]\r\nA = 1\r\n";
+  std::string bytes = "\xFF\xFE";
+  for (char16_t u : text) {
+    bytes.push_back(static_cast<char>(u & 0xFF));
+    bytes.push_back(static_cast<char>(u >> 8));
+  }
+  return bytes;
+}
+
+std::string Quoted() {
+  return Section("Top=\"45\"\r\nLeft='35'\r\nWidth=\" 420\"\r\nHeight=\"320\"\r\nMax=\"0\"\r\n");
+}
+
 std::string Plain() {
   return "; kept\r\n" + Section("Top=45\r\nLeft=35\r\nWidth=420\r\nHeight=320\r\nMax=0\r\n");
 }
@@ -321,6 +369,9 @@ const HostileCase kCases[] = {
     {"ValuesThatOverflow", Kind::file, Overflowing, {.designSize = true}},
     {"ValuesAtTheLimits", Kind::file, AtTheLimits, {.wholeScreen = true}},
     {"SectionGivenTwice", Kind::file, SectionTwice, {60, 50, 400, 300}},
+    {"Utf8ByteOrderMark", Kind::file, WithUtf8Mark, {35, 45, 420, 320}},
+    {"Utf16WithByteOrderMark", Kind::file, Utf16, {35, 45, 420, 320}},
+    {"ValuesInQuotes", Kind::file, Quoted, {35, 45, 420, 320}},
     {"FolderWhereTheFileShouldBe", Kind::folder, Empty, {.designSize = true}},
     {"ImmutableFile", Kind::immutable, Plain, {35, 45, 420, 320}},
     {"FileLockedByAnotherProgram", Kind::locked, Plain, {.designSize = true}},
@@ -572,9 +623,16 @@ TEST_P(HostileSettings, FormStartsOnTheScreenAndClosesSavingOrSayingItCannot) {
   }
   const std::optional<std::string> after = ReadAll(ini);
   ASSERT_TRUE(after) << "the file is gone";
-  if (c.kind == Kind::file) {
+  if (c.kind == Kind::file && MarkOf(before).empty()) {
     ExpectSavedPlacement(*after, placed);
     ExpectUnchangedOutsideTheKeys(before, *after);
+  } else if (c.kind == Kind::file) {
+    // Read and written as the editor wrote it: the mark kept, UTF-16 written in UTF-16.
+    EXPECT_EQ(MarkOf(*after), MarkOf(before)) << "the byte-order mark";
+    const std::optional<std::string> is = TextOf(*after);
+    ASSERT_TRUE(is) << "an odd number of bytes after a UTF-16 mark";
+    ExpectSavedPlacement(*is, placed);
+    ExpectUnchangedOutsideTheKeys(*TextOf(before), *is);
   } else {
     EXPECT_TRUE(*after == before) << "a file that could not be written was changed";
   }

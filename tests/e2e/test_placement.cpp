@@ -214,7 +214,8 @@ TEST(Placement, FileThatCannotBeWrittenIsReportedAndTheProgramStillEnds) {
     SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
   {
-    SCOPED_TRACE("folder that cannot be written");
+    // As in a program's folder where only the settings file was made writable for users.
+    SCOPED_TRACE("a folder where no new file may be made, holding a file that can be written");
     ImmutableFolder locked(folder);
     if (!locked.Active()) {
       // Windows has no chattr; under Wine, as root, it must work.
@@ -223,8 +224,9 @@ TEST(Placement, FileThatCannotBeWrittenIsReportedAndTheProgramStillEnds) {
     } else {
       Program program(first.ExePath(), SameFolder());
       MoveTo(program, Rect(200, 100, 400, 300));
-      CloseOverAFileItCannotWrite(program, "folder that cannot be written");
-      EXPECT_EQ(ReadAll(ini), saved);
+      EXPECT_EQ(program.Close(), 0u);
+      EXPECT_EQ(ReadAll(ini), kSection + "Visible=1\r\nMax=0\r\nTop=100\r\nLeft=200\r\n"
+                                         "Width=400\r\nHeight=300\r\n");
     }
   }
   {
@@ -236,6 +238,15 @@ TEST(Placement, FileThatCannotBeWrittenIsReportedAndTheProgramStillEnds) {
     EXPECT_EQ(GetFileAttributesA(ini.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
               static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
     RemoveDirectoryA(ini.c_str());
+  }
+  {
+    SCOPED_TRACE("a folder where no new file may be made, without the file");
+    ImmutableFolder locked(folder);
+    if (locked.Active()) {
+      Program program(first.ExePath(), SameFolder());
+      CloseOverAFileItCannotWrite(program, "a folder where no new file may be made");
+      EXPECT_FALSE(Exists(ini));
+    }
   }
 }
 

@@ -12,6 +12,20 @@ namespace {
 const std::string kPath = "C:\\Tools\\tool.ini";
 const std::string kSection = "WindowPos\\KestrovaWindow";
 
+// A file as an editor saves it "as Unicode": the UTF-16 mark, then the text's code units.
+std::string Utf16(std::u16string_view text, bool bigEndian = false) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t u : text) {
+    const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    out.push_back(bigEndian ? high : low);
+    out.push_back(bigEndian ? low : high);
+  }
+  return out;
+}
+
+// Characters no 8-bit code page has, and a lone surrogate, which must survive a write too.
+const std::u16string kWide = u"; \u00E9 \u2713 " + std::u16string(1, char16_t{0xD800}) + u"\r\n";
+
 struct IniFile : ::testing::Test {
   os::sim::SimFiles files;
   ui::TIniFile ini{files, kPath};
@@ -71,6 +85,19 @@ TEST_F(IniFile, WriteChangesOneLineAndKeepsEveryOtherByte) {
       {"a commented-out key is no key", "[S]\r\n;k=1\r\n", "S", "k", "[S]\r\nk=v\r\n;k=1\r\n"},
       {"a line without '=' is kept, and the key follows it", "[S]\r\nnote\r\n\r\n", "S", "k",
        "[S]\r\nnote\r\nk=v\r\n\r\n"},
+      {"UTF-8 mark, key present", "\xEF\xBB\xBF[S]\r\nk=1\r\n", "S", "k",
+       "\xEF\xBB\xBF[S]\r\nk=v\r\n"},
+      {"UTF-8 mark, section missing", "\xEF\xBB\xBF; c\r\n", "S", "k",
+       "\xEF\xBB\xBF; c\r\n\r\n[S]\r\nk=v\r\n"},
+      {"UTF-8 mark alone", "\xEF\xBB\xBF", "S", "k", "\xEF\xBB\xBF[S]\r\nk=v\r\n"},
+      {"UTF-16, key present", Utf16(u"[S]\r\n" + kWide + u"k=1\r\n"), "S", "k",
+       Utf16(u"[S]\r\n" + kWide + u"k=v\r\n")},
+      {"UTF-16, section missing", Utf16(kWide), "S", "k", Utf16(kWide + u"\r\n[S]\r\nk=v\r\n")},
+      {"UTF-16 big-endian, key missing", Utf16(u"[S]\r\n" + kWide, true), "S", "k",
+       Utf16(u"[S]\r\nk=v\r\n" + kWide, true)},
+      {"UTF-16 with an odd last byte", Utf16(u"[S]\r\n") + "\x01", "S", "k",
+       Utf16(u"[S]\r\nk=v\r\n") + "\x01"},
+      {"UTF-16 mark alone", "\xFF\xFE", "S", "k", Utf16(u"[S]\r\nk=v\r\n")},
       {"backslash in a section name is an ordinary character",
        "[WindowPos]\r\nk=1\r\n[WindowPos\\KestrovaWindow]\r\n", "WindowPos\\KestrovaWindow", "k",
        "[WindowPos]\r\nk=1\r\n[WindowPos\\KestrovaWindow]\r\nk=v\r\n"},
@@ -105,6 +132,20 @@ TEST_F(IniFile, ReadFindsTheFirstKeyOfTheFirstSection) {
       {"no '='", "[S]\r\nk\r\n", "default"},
       {"no section", "", "default"},
       {"text after the header", "[S] ; the section\r\nk=v\r\n", "v"},
+      {"UTF-8 mark", "\xEF\xBB\xBF[S]\r\nk=v\r\n", "v"},
+      {"UTF-16", Utf16(u"[S]\r\nk=v\r\n"), "v"},
+      {"UTF-16 big-endian", Utf16(u"[S]\r\nk=v\r\n", true), "v"},
+      {"UTF-16 beyond 8 bits", Utf16(u"[S]\r\nk=\u00E9\u2713\r\n"), "\xE9?"},
+      {"UTF-16 without its mark is no UTF-16", Utf16(u"[S]\r\nk=v\r\n").substr(2), "default"},
+      {"double quotes", "[S]\r\nk=\"v 1\"\r\n", "v 1"},
+      {"single quotes", "[S]\r\nk='v'\r\n", "v"},
+      {"blanks inside quotes stay", "[S]\r\nk= \" v \" \r\n", " v "},
+      {"empty quotes", "[S]\r\nk=\"\"\r\n", ""},
+      {"only the outer pair goes", "[S]\r\nk=\"a\"b\"\r\n", "a\"b"},
+      {"quotes that do not match", "[S]\r\nk=\"v'\r\n", "\"v'"},
+      {"one quote", "[S]\r\nk=\"\r\n", "\""},
+      {"text after the closing quote", "[S]\r\nk=\"v\" x\r\n", "\"v\" x"},
+      {"quotes in UTF-16", Utf16(u"[S]\r\nk=\"v\"\r\n"), "v"},
   };
   for (const auto& c : cases) {
     Put(c.file);
@@ -125,6 +166,7 @@ TEST_F(IniFile, ReadsIntegerAndBooleanTextsByTheirRules) {
       {"$FFFFFFFF", -1},   {"2", 2},          {"-1", -1},        {"0x1", 1},
       {"0", 0},            {"12px", {}},      {"1e3", {}},       {"2147483648", {}},
       {"", {}},            {"yes", {}},       {"true", {}},      {"- 1", {}},
+      {"\"120\"", 120},    {"'$78'", 120},    {"\"12px\"", {}},
   };
   for (const auto& c : cases) {
     Put("[S]\r\nk=" + std::string(c.text) + "\r\n");

@@ -47,6 +47,18 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
   return true;
 }
 
+// The file itself rewritten, its whole content in one write.
+bool WriteInPlace(const std::string& path, const std::string& bytes) {
+  File file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) return false;
+  DWORD written = 0;
+  const bool ok = ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                              nullptr) &&
+                  written == bytes.size() && SetEndOfFile(file.Get()) && FlushFileBuffers(file.Get());
+  return file.Close() && ok;
+}
+
 }  // namespace
 
 ReadResult RealFiles::ReadFile(const std::string& path, std::string& bytes) {
@@ -90,11 +102,18 @@ bool RealFiles::WriteFile(const std::string& path, const std::string& bytes) {
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) return false;
   char temp[MAX_PATH];
-  if (!GetTempFileNameA(FolderOf(path).c_str(), "ini", 0, temp)) return false;
-  File file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr));
-  bool ok = file.Valid() && WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
-  if (file.Valid()) ok = file.Close() && ok;
+  const bool named = GetTempFileNameA(FolderOf(path).c_str(), "ini", 0, temp) != 0;
+  File file(named ? CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr)
+                  : INVALID_HANDLE_VALUE);
+  if (!file.Valid()) {
+    // No new file could be made beside it (Wine names one even then), as in a program's folder
+    // where only this file was made writable for users: the file is written in place.
+    if (named) DeleteFileA(temp);
+    return exists && WriteInPlace(path, bytes);
+  }
+  bool ok = WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
+  ok = file.Close() && ok;
   // The new file stays hidden or a system file when the old one was.
   constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   if (ok && exists && (attributes & kKept)) ok = SetFileAttributesA(temp, attributes & kKept) != 0;
