@@ -116,7 +116,7 @@ class Backend final : public ui::Backend {
   std::unique_ptr<ui::WindowPeer> CreateLabel(ui::TControl& c, ui::WindowPeer& p) override {
     return b_.CreateLabel(c, p);
   }
-  std::unique_ptr<ui::WindowPeer> CreateButton(ui::TControl& c, ui::WindowPeer& p) override {
+  std::unique_ptr<ui::WindowPeer> CreateButton(ui::TBitBtn& c, ui::WindowPeer& p) override {
     return b_.CreateButton(c, p);
   }
   std::unique_ptr<ui::TreePeer> CreateTree(ui::TTreeView& t, ui::WindowPeer& p) override {
@@ -181,8 +181,6 @@ struct Program {
   }
   ~Program() {
     app.reset();
-    KestrovaUnit::KestrovaWindow = nullptr;
-    KestrovaUnit::WindowsNode = KestrovaUnit::ProcessesNode = KestrovaUnit::ModulesNode = nullptr;
   }
   void Update() { ui.PressButton(*form->BitBtn1); }
   int Nodes() { return form->TV->Items().Count(); }

@@ -21,8 +21,6 @@ class DesktopApp {
   }
   ~DesktopApp() {
     app_.reset();
-    KestrovaUnit::KestrovaWindow = nullptr;
-    KestrovaUnit::WindowsNode = KestrovaUnit::ProcessesNode = KestrovaUnit::ModulesNode = nullptr;
   }
   DesktopApp(const DesktopApp&) = delete;
   DesktopApp& operator=(const DesktopApp&) = delete;

@@ -77,6 +77,11 @@ TKestrovaWindow::TKestrovaWindow()
   TV->OnExpanding = [this](TComponent* s, TTreeNode* n, bool& a) { TVExpanding(s, n, a); };
 }
 
+TKestrovaWindow::~TKestrovaWindow() {
+  if (KestrovaWindow == this) KestrovaWindow = nullptr;
+  WindowsNode = ProcessesNode = ModulesNode = nullptr;
+}
+
 void TKestrovaWindow::FormCreate(TComponent*) {
   Ini_U::LoadWindowPos(*this, true);
   ClearCaptions();

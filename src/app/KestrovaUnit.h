@@ -18,6 +18,7 @@ using ui::TTreeNode;
 class TKestrovaWindow : public ui::TForm {
  public:
   TKestrovaWindow();
+  ~TKestrovaWindow() override;  // clears the variables below that point into it
 
   // Components, in declaration order; the form owns them.
   ui::TPanel* Panel5;

@@ -26,7 +26,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   }
   ui::win32::Win32Backend backend(instance);
   ui::TApplication application(backend, os::win32::RealPlatform());
-  application.CreateForm(KestrovaUnit::KestrovaWindow);
-  application.Run();
-  return 0;
+  return application.Execute(KestrovaUnit::KestrovaWindow);
 }

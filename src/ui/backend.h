@@ -10,6 +10,7 @@
 
 namespace ui {
 
+class TBitBtn;
 class TControl;
 class TForm;
 class TTreeView;
@@ -78,7 +79,7 @@ class Backend {
   virtual std::unique_ptr<FormPeer> CreateForm(TForm& form) = 0;
   virtual std::unique_ptr<WindowPeer> CreatePanel(TControl& panel, WindowPeer& parent) = 0;
   virtual std::unique_ptr<WindowPeer> CreateLabel(TControl& label, WindowPeer& parent) = 0;
-  virtual std::unique_ptr<WindowPeer> CreateButton(TControl& button, WindowPeer& parent) = 0;
+  virtual std::unique_ptr<WindowPeer> CreateButton(TBitBtn& button, WindowPeer& parent) = 0;
   virtual std::unique_ptr<TreePeer> CreateTree(TTreeView& tree, WindowPeer& parent) = 0;
   // An image list of 16 x 16 pictures from bitmap resources; 0 where there are none.
   virtual std::uintptr_t CreateImageList(const std::vector<int>& bitmapIds) = 0;

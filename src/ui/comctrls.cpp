@@ -126,17 +126,19 @@ void TTreeView::Expand(TTreeNode* node) {
 void TTreeView::SetImages(const TImageList& images) { tree_->SetImages(images.Handle()); }
 
 void TTreeView::DoClick() {
-  if (OnClick) OnClick(this);
+  if (OnClick) Application->Guard([&] { OnClick(this); });
 }
 
 void TTreeView::DoChange(TTreeNode* node) {
   if (node && node->Deleting()) node = nullptr;
-  if (OnChange) OnChange(this, node);
+  if (OnChange) Application->Guard([&] { OnChange(this, node); });
 }
 
 bool TTreeView::DoExpanding(TTreeNode* node) {
   bool allow = true;
-  if (node && !node->Deleting() && OnExpanding) OnExpanding(this, node, allow);
+  if (node && !node->Deleting() && OnExpanding) {
+    Application->Guard([&] { OnExpanding(this, node, allow); });
+  }
   return allow;
 }
 

@@ -92,7 +92,8 @@ class TTreeView : public TControl {
   std::function<void(TComponent* sender, TTreeNode* node)> OnChange;
   std::function<void(TComponent* sender, TTreeNode* node, bool& allowExpansion)> OnExpanding;
 
-  // Reported by the backend, inside the class library's error boundary.
+  // Reported by the backend. Each runs its handler inside the application's error boundary, so
+  // an error stops the handler and nothing else, whatever the window system was doing.
   void DoClick();
   void DoChange(TTreeNode* node);
   bool DoExpanding(TTreeNode* node);  // gives whether the node may open

@@ -6,18 +6,22 @@
 
 namespace ui {
 
-TComponent::TComponent(TComponent* owner, std::string name) : name_(std::move(name)) {
-  if (owner) owner->components_.push_back(this);
+TComponent::TComponent(TComponent* owner, std::string name)
+    : owner_(owner), name_(std::move(name)) {
+  if (owner_) owner_->components_.push_back(this);
 }
 
-TComponent::~TComponent() { DestroyComponents(); }
+TComponent::~TComponent() {
+  DestroyComponents();
+  if (owner_) {
+    auto& list = owner_->components_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+}
 
 void TComponent::DestroyComponents() {
-  while (!components_.empty()) {
-    TComponent* last = components_.back();
-    components_.pop_back();
-    delete last;
-  }
+  // Each component takes itself off the list as it goes.
+  while (!components_.empty()) delete components_.back();
 }
 
 int ScaleToScreen(int value96) {
@@ -115,7 +119,7 @@ TBitBtn::TBitBtn(TComponent* owner, TWinControl* parent, const ControlLayout& la
 }
 
 void TBitBtn::Click() {
-  if (Enabled() && OnClick) OnClick(this);
+  if (Enabled() && OnClick) Application->Guard([&] { OnClick(this); });
 }
 
 TImageList::TImageList(TComponent* owner, std::string name, std::vector<int> bitmapIds)

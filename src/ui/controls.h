@@ -14,7 +14,7 @@ class TComponent;
 using TNotifyEvent = std::function<void(TComponent* sender)>;
 
 // A component is owned by another and deleted with it; the owner lists what it owns in the order
-// of creation.
+// of creation, and a component leaves that list when it goes, also one whose construction fails.
 class TComponent {
  public:
   TComponent(TComponent* owner, std::string name);
@@ -32,6 +32,7 @@ class TComponent {
   void DestroyComponents();
 
  private:
+  TComponent* owner_;
   std::string name_;
   std::vector<TComponent*> components_;
 };
@@ -118,7 +119,8 @@ class TBitBtn : public TControl {
  public:
   TBitBtn(TComponent* owner, TWinControl* parent, const ControlLayout& layout);
   TNotifyEvent OnClick;
-  void Click();  // what a press of the button does
+  // What a press of the button does: the handler runs inside the application's error boundary.
+  void Click();
 };
 
 class TImageList : public TComponent {

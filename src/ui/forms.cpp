@@ -26,6 +26,10 @@ void TForm::SetBound(int Bounds::*edge, int value) {
 }
 
 void TForm::Close() {
+  Application->Guard([&] { CloseRequest(); });
+}
+
+void TForm::CloseRequest() {
   if (released_) return;
   bool canClose = true;
   if (OnCloseQuery) OnCloseQuery(this, canClose);
@@ -86,14 +90,16 @@ void TApplication::Terminate() {
   backend_.Terminate();
 }
 
-void TApplication::Guard(const std::function<void()>& fn) {
+bool TApplication::Guard(const std::function<void()>& fn) {
   try {
     fn();
+    return true;
   } catch (const std::exception& error) {
     ShowException(error);
   } catch (...) {
     ShowException(Exception("Unknown error"));
   }
+  return false;
 }
 
 void TApplication::ShowException(const std::exception& error) { backend_.ShowMessage(error.what()); }

@@ -42,7 +42,8 @@ class TForm : public TWinControl {
 
   // A close request: asks OnCloseQuery, runs OnClose, and ends the application when the main
   // form closes with any action but caNone. A request inside another one runs whole, but the
-  // form is released only when the outermost request is done.
+  // form is released only when the outermost request is done. The handlers run inside the
+  // application's error boundary: an error in either leaves the form open.
   void Close();
   Bounds ClientPixels() const override;
 
@@ -52,6 +53,7 @@ class TForm : public TWinControl {
 
  private:
   void SetBound(int Bounds::*edge, int value);
+  void CloseRequest();
   FormPeer* form_;
   int closing_ = 0;
   bool released_ = false;
@@ -90,14 +92,25 @@ class TApplication {
     Created(*form);
   }
   void Run();
+  // A whole program: creates its main form and runs the message loop, inside the error
+  // boundary. Gives the exit code: 1 when an error stopped it (a window the system refused
+  // while the form was built), else 0.
+  template <class T>
+  int Execute(T*& mainForm) {
+    return Guard([&] {
+      CreateForm(mainForm);
+      Run();
+    }) ? 0 : 1;
+  }
   void ProcessMessages();
   void Terminate();
   bool Terminated() const { return terminated_; }
   std::string ExeName() const { return platform_.system->ModuleFileName(); }
 
-  // The one boundary between the window system and the program's handlers: an error raised
-  // inside fn is shown in a message box, and the program goes on.
-  void Guard(const std::function<void()>& fn);
+  // The one boundary between the window system and the program's handlers, used where the
+  // class library raises an event and around the program's start: an error raised inside fn is
+  // shown in a message box, and the program goes on. Gives whether fn ran to its end.
+  bool Guard(const std::function<void()>& fn);
   void ShowException(const std::exception& error);
 
  private:

@@ -26,8 +26,6 @@ class AppTest : public ::testing::Test {
   }
   void TearDown() override {
     app.reset();
-    KestrovaUnit::KestrovaWindow = nullptr;
-    KestrovaUnit::WindowsNode = KestrovaUnit::ProcessesNode = KestrovaUnit::ModulesNode = nullptr;
   }
 
   void Update() { ui.PressButton(*form->BitBtn1); }

@@ -17,7 +17,6 @@ class Placement : public AppTest {
   // The program ends and starts again on the same simulated system.
   void Restart() {
     app.reset();
-    KestrovaUnit::KestrovaWindow = nullptr;
     Start();
   }
   void Place(ui::Bounds b) {

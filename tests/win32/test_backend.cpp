@@ -38,8 +38,6 @@ class Win32Form : public ::testing::Test {
   void TearDown() override {
     app.reset();
     backend.reset();
-    KestrovaWindow = nullptr;
-    KestrovaUnit::WindowsNode = KestrovaUnit::ProcessesNode = KestrovaUnit::ModulesNode = nullptr;
   }
   static void Pump() {
     MSG msg;

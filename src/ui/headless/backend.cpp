@@ -4,6 +4,7 @@
 
 #include "ui/comctrls.h"
 #include "ui/forms.h"
+#include "ui/sysutils.h"
 
 namespace ui::headless {
 namespace {
@@ -169,30 +170,33 @@ using Plain = Window<WindowPeer>;
 
 HeadlessBackend::HeadlessBackend(os::sim::Desktop* desktop, int dpi) : desktop_(desktop), dpi_(dpi) {}
 
-os::Hwnd HeadlessBackend::MakeWindow(WindowPeer* parent, const std::string& className,
-                                     const std::string& text) {
+os::Hwnd HeadlessBackend::MakeWindow(const TControl& control, WindowPeer* parent,
+                                     const std::string& className) {
+  if (refuseWindow && refuseWindow(control)) {
+    throw Exception("Unable to create the window of " + control.Name());
+  }
   if (!desktop_) return 0;
   os::sim::WindowParams params;
-  params.title = text;
+  params.title = control.Caption();
   params.className = className;
   params.visible = parent != nullptr;  // a form starts hidden and is shown after its creation
   return desktop_->Create(parent ? static_cast<os::Hwnd>(parent->Handle()) : 0, params);
 }
 
 std::unique_ptr<FormPeer> HeadlessBackend::CreateForm(TForm& form) {
-  return std::make_unique<Form>(desktop_, MakeWindow(nullptr, "T" + form.Name(), form.Caption()));
+  return std::make_unique<Form>(desktop_, MakeWindow(form, nullptr, "T" + form.Name()));
 }
 std::unique_ptr<WindowPeer> HeadlessBackend::CreatePanel(TControl& panel, WindowPeer& parent) {
-  return std::make_unique<Plain>(desktop_, MakeWindow(&parent, "TPanel", panel.Caption()));
+  return std::make_unique<Plain>(desktop_, MakeWindow(panel, &parent, "TPanel"));
 }
 std::unique_ptr<WindowPeer> HeadlessBackend::CreateLabel(TControl& label, WindowPeer& parent) {
-  return std::make_unique<Plain>(desktop_, MakeWindow(&parent, "Static", label.Caption()));
+  return std::make_unique<Plain>(desktop_, MakeWindow(label, &parent, "Static"));
 }
-std::unique_ptr<WindowPeer> HeadlessBackend::CreateButton(TControl& button, WindowPeer& parent) {
-  return std::make_unique<Plain>(desktop_, MakeWindow(&parent, "Button", button.Caption()));
+std::unique_ptr<WindowPeer> HeadlessBackend::CreateButton(TBitBtn& button, WindowPeer& parent) {
+  return std::make_unique<Plain>(desktop_, MakeWindow(button, &parent, "Button"));
 }
 std::unique_ptr<TreePeer> HeadlessBackend::CreateTree(TTreeView& tree, WindowPeer& parent) {
-  return std::make_unique<Tree>(desktop_, MakeWindow(&parent, "SysTreeView32", ""), tree, *this);
+  return std::make_unique<Tree>(desktop_, MakeWindow(tree, &parent, "SysTreeView32"), tree, *this);
 }
 
 void HeadlessBackend::Post(std::function<void()> message) { queue_.push_back(std::move(message)); }
@@ -214,19 +218,15 @@ void HeadlessBackend::RunMessageLoop() {
   }
 }
 
-void HeadlessBackend::PressButton(TBitBtn& button) {
-  Application->Guard([&] { button.Click(); });
-}
+void HeadlessBackend::PressButton(TBitBtn& button) { button.Click(); }
 
 void HeadlessBackend::SelectNode(TTreeView& tree, TTreeNode* node) {
-  Application->Guard([&] { tree.SetSelected(node); });
-  Application->Guard([&] { tree.DoClick(); });
+  tree.SetSelected(node);
+  tree.DoClick();
 }
 
 void HeadlessBackend::ExpandNode(TTreeView& tree, TTreeNode* node) {
-  Application->Guard([&] {
-    if (tree.DoExpanding(node) && node) tree.Tree().Expand(node->ItemId());
-  });
+  if (tree.DoExpanding(node) && node) tree.Tree().Expand(node->ItemId());
 }
 
 void HeadlessBackend::CollapseNode(TTreeView& tree, TTreeNode* node) {
@@ -237,8 +237,6 @@ void HeadlessBackend::PostClose(TForm& form) {
   Post([this, &form] { CloseForm(form); });
 }
 
-void HeadlessBackend::CloseForm(TForm& form) {
-  Application->Guard([&] { form.Close(); });
-}
+void HeadlessBackend::CloseForm(TForm& form) { form.Close(); }
 
 }  // namespace ui::headless

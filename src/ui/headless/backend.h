@@ -1,7 +1,8 @@
 #pragma once
 // A window system in memory. Forms and controls become windows of a simulated desktop (when one
 // is given), the tree control keeps its items and selection as the real one does, and what the
-// user does is delivered through the same error boundary as on the real system.
+// user does reaches the class library as the real system's messages do: the error boundary is
+// the class library's, the same on both.
 #include <deque>
 #include <functional>
 #include <map>
@@ -28,11 +29,13 @@ class HeadlessBackend final : public Backend {
   int redrawOffCount = 0;              // times a tree stopped redrawing
   int treeInserts = 0;                 // items inserted into any tree
   int tabOrderCalls = 0;
+  // Faults the real system can give: a window it refuses to make (as CreateWindowExA does).
+  std::function<bool(const TControl& control)> refuseWindow;
 
   // Work queued for the message loop, as a user's input would be: ProcessMessages runs it.
   void Post(std::function<void()> message);
   std::size_t Pending() const { return queue_.size(); }
-  // What the user does, each delivered inside the application's error boundary.
+  // What the user does.
   void PressButton(TBitBtn& button);
   void SelectNode(TTreeView& tree, TTreeNode* node);  // as a click on the node does
   void ExpandNode(TTreeView& tree, TTreeNode* node);  // the expanding event, then open
@@ -43,7 +46,7 @@ class HeadlessBackend final : public Backend {
   std::unique_ptr<FormPeer> CreateForm(TForm& form) override;
   std::unique_ptr<WindowPeer> CreatePanel(TControl& panel, WindowPeer& parent) override;
   std::unique_ptr<WindowPeer> CreateLabel(TControl& label, WindowPeer& parent) override;
-  std::unique_ptr<WindowPeer> CreateButton(TControl& button, WindowPeer& parent) override;
+  std::unique_ptr<WindowPeer> CreateButton(TBitBtn& button, WindowPeer& parent) override;
   std::unique_ptr<TreePeer> CreateTree(TTreeView& tree, WindowPeer& parent) override;
   std::uintptr_t CreateImageList(const std::vector<int>&) override { return 0; }
   void DestroyImageList(std::uintptr_t) override {}
@@ -58,7 +61,7 @@ class HeadlessBackend final : public Backend {
   os::sim::Desktop* Desktop() const { return desktop_; }
 
  private:
-  os::Hwnd MakeWindow(WindowPeer* parent, const std::string& className, const std::string& text);
+  os::Hwnd MakeWindow(const TControl& control, WindowPeer* parent, const std::string& className);
   os::sim::Desktop* desktop_;
   int dpi_;
   std::deque<std::function<void()>> queue_;

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <unordered_map>
+
 #include "resource.h"
 #include "ui/comctrls.h"
 #include "ui/forms.h"
@@ -11,65 +13,201 @@ namespace ui::win32 {
 namespace {
 
 constexpr char kPanelClass[] = "TPanel";
-// Our peer behind a control window; a named property, so the system's classes keep their own
-// window data to themselves.
-constexpr char kPeerProperty[] = "Kestrova.Peer";
 constexpr int kIconId = IDI_KESTROVA;
 
 Win32Backend* backend = nullptr;  // the one window system of the process
 
-class Control;
+// A message as a control gets it: one its own window received (windows of our own classes), or,
+// reflected, one its container received about it: a command, notification or colour request
+// from the control, or its context menu. The control sets result when it handles the message.
+struct Message {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  bool reflected;
+  LRESULT result = 0;
+};
 
-Control* PeerOf(HWND window) {
-  return window ? static_cast<Control*>(GetPropA(window, kPeerProperty)) : nullptr;
-}
+class Container;
+Container* ContainerOf(HWND window);
 
-// One window of ours or of a system class, with the model object it shows.
-class Control : public WindowPeer {
+// The window of one control, with the model object it shows. Every message about the control
+// comes to its OnMessage; what that leaves goes to the default handling.
+class Control {
  public:
-  Control(TControl& model, HWND window) : model_(model), window_(window) {
-    if (!window_) throw Exception("Unable to create the window of " + model.Name());
-    SetPropA(window_, kPeerProperty, this);
-    SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(backend->Font(model.Layout().font)),
-                 FALSE);
-  }
-  ~Control() override {
-    if (IsWindow(window_)) {
-      RemovePropA(window_, kPeerProperty);
-      DestroyWindow(window_);
-    }
-  }
+  explicit Control(TControl& model) : model_(model) {}
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
   TControl& Model() const { return model_; }
   HWND Window() const { return window_; }
-  std::uintptr_t Handle() const override { return reinterpret_cast<std::uintptr_t>(window_); }
-  void SetText(const std::string& text) override { SetWindowTextA(window_, text.c_str()); }
-  void SetEnabled(bool enabled) override { EnableWindow(window_, enabled); }
+  int Id() const { return model_.Layout().id; }
+  // Gives true when it handled the message, with the answer in m.result.
+  virtual bool OnMessage(Message&) { return false; }
+
+ protected:
+  // Takes the window just made; parent is the container it is a child of, or null for a form.
+  void Attach(HWND window, Container* parent);
+
+ private:
+  friend class Container;
+  TControl& model_;
+  HWND window_ = nullptr;
+  Container* parent_ = nullptr;  // whose table holds this control
+};
+
+// A control as the class library sees it: the calls of its peer interface.
+template <class Interface, class Base = Control>
+class Peer : public Interface, public Base {
+ public:
+  explicit Peer(TControl& model) : Base(model) {}
+  std::uintptr_t Handle() const override { return reinterpret_cast<std::uintptr_t>(this->Window()); }
+  void SetText(const std::string& text) override { SetWindowTextA(this->Window(), text.c_str()); }
+  void SetEnabled(bool enabled) override { EnableWindow(this->Window(), enabled); }
   void SetBounds(const Bounds& b) override {
-    SetWindowPos(window_, nullptr, b.left, b.top, b.width, b.height,
+    SetWindowPos(this->Window(), nullptr, b.left, b.top, b.width, b.height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+};
+
+// A window of our own class that holds controls: a form or a panel. It keeps itself in the
+// window (GWLP_USERDATA) and finds the control a message is about by its control ID, as dialog
+// code does, in a table of its children.
+class Container : public Control {
+ public:
+  using Control::Control;
+  ~Container() override {
+    // From here on the window's messages find no control: what remains of this one is going.
+    if (Window()) SetWindowLongPtrA(Window(), GWLP_USERDATA, 0);
+    for (auto& [id, child] : children_) child->parent_ = nullptr;
+  }
+
+  // The control of ours a message is about, or null.
+  Control* About(const Message& m) const {
+    HWND from = nullptr;
+    int id = 0;
+    switch (m.message) {
+      case WM_COMMAND:
+        from = reinterpret_cast<HWND>(m.lParam);  // null for menus and accelerators
+        id = LOWORD(m.wParam);
+        break;
+      case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(m.lParam);
+        from = header->hwndFrom;
+        id = static_cast<int>(header->idFrom);
+        break;
+      }
+      case WM_CTLCOLORSTATIC:
+      case WM_CTLCOLORBTN:
+        from = reinterpret_cast<HWND>(m.lParam);
+        id = GetDlgCtrlID(from);
+        break;
+      case WM_CONTEXTMENU:
+        from = reinterpret_cast<HWND>(m.wParam);
+        if (from == Window()) return nullptr;
+        id = GetDlgCtrlID(from);
+        break;
+      default:
+        return nullptr;
+    }
+    if (!from) return nullptr;
+    auto it = children_.find(id);
+    if (it != children_.end() && it->second->Window() == from) return it->second;
+    // The dialog manager sends the top window the command of a control further down (Enter on
+    // a button of a panel): the control's own container knows it.
+    const HWND parent = GetParent(from);
+    const Container* inner = parent != Window() ? ContainerOf(parent) : nullptr;
+    return inner ? inner->About(m) : nullptr;
+  }
+
+  bool OnMessage(Message& m) override {
+    if (!m.reflected && m.message == WM_SETCURSOR && backend->Cursor() == crHourGlass) {
+      ::SetCursor(LoadCursor(nullptr, IDC_WAIT));
+      m.result = TRUE;
+      return true;
+    }
+    return false;
   }
 
  private:
-  TControl& model_;
-  HWND window_;
+  friend class Control;
+  std::unordered_map<int, Control*> children_;
 };
 
+// The window procedure of forms and panels: one read of the window's own data finds the
+// container, one look-up in its table the control. (A window property costs a round trip to
+// the server under Wine, ~20 us, and a tree sends its parent a notification for every item it
+// deletes.)
+LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    SetWindowLongPtrA(window, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(
+                          reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<Container*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  // The messages of the creation itself go to the default handling: the control takes its
+  // window only once it is made.
+  if (self && self->Window()) {
+    if (Control* control = self->About({message, wParam, lParam, false})) {
+      Message reflected{message, wParam, lParam, true};
+      if (control->OnMessage(reflected)) return reflected.result;
+    }
+    Message own{message, wParam, lParam, false};
+    if (self->OnMessage(own)) return own.result;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+Container* ContainerOf(HWND window) {
+  if (!window ||
+      GetWindowLongPtrA(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(ContainerProc)) {
+    return nullptr;
+  }
+  return reinterpret_cast<Container*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+Container& ContainerOf(WindowPeer& parent) {
+  Container* container = ContainerOf(reinterpret_cast<HWND>(parent.Handle()));
+  if (!container) throw Exception("A control's parent is no form or panel");
+  return *container;
+}
+
+void Control::Attach(HWND window, Container* parent) {
+  if (!window) throw Exception("Unable to create the window of " + model_.Name());
+  window_ = window;
+  if (parent) {
+    parent_ = parent;
+    parent->children_[Id()] = this;
+  }
+  SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(backend->Font(model_.Layout().font)),
+               FALSE);
+}
+
+Control::~Control() {
+  if (parent_) parent_->children_.erase(Id());
+  if (window_ && IsWindow(window_)) DestroyWindow(window_);
+}
+
 HWND CreateChild(const char* className, DWORD style, DWORD exStyle, TControl& model,
-                 WindowPeer& parent) {
+                 Container& parent, Container* self = nullptr) {
   return CreateWindowExA(exStyle, className, model.Caption().c_str(),
                          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style |
                              (model.Enabled() ? 0 : WS_DISABLED),
-                         0, 0, 0, 0, reinterpret_cast<HWND>(parent.Handle()),
+                         0, 0, 0, 0, parent.Window(),
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(model.Layout().id)),
-                         backend->Instance(), nullptr);
+                         backend->Instance(), self);
 }
 
 // A label sizes itself to its text.
-class Label final : public Control {
+class Label final : public Peer<WindowPeer> {
  public:
-  using Control::Control;
+  Label(TControl& label, Container& parent) : Peer(label) {
+    Attach(CreateChild(WC_STATICA, SS_LEFT | SS_NOPREFIX, 0, label, parent), &parent);
+    SetText(label.Caption());
+  }
   void SetText(const std::string& text) override {
-    Control::SetText(text);
+    Peer::SetText(text);
     HDC dc = GetDC(Window());
     HGDIOBJ old = SelectObject(dc, backend->Font(Model().Layout().font));
     SIZE size{};
@@ -85,18 +223,41 @@ class Label final : public Control {
     // Keep the size the text gave; only the place comes from the layout.
     SetWindowPos(Window(), nullptr, b.left, b.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  COLORREF TextColor() const {
-    return GetSysColor(Model().Layout().font.color == TColor::clCaptionText ? COLOR_CAPTIONTEXT
-                                                                          : COLOR_WINDOWTEXT);
+  bool OnMessage(Message& m) override {
+    if (!m.reflected || m.message != WM_CTLCOLORSTATIC) return false;
+    auto dc = reinterpret_cast<HDC>(m.wParam);
+    SetTextColor(dc, GetSysColor(Model().Layout().font.color == TColor::clCaptionText
+                                     ? COLOR_CAPTIONTEXT
+                                     : COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    m.result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    return true;
   }
 };
 
-class Tree final : public Control, public TreePeer {
+class Button final : public Peer<WindowPeer> {
  public:
-  Tree(TTreeView& view, HWND window) : Control(view, window), view_(view) {
-    SendMessageA(window, TVM_SETINDENT, ScaleToScreen(19), 0);
+  Button(TBitBtn& button, Container& parent) : Peer(button), button_(button) {
+    Attach(CreateChild(WC_BUTTONA, BS_PUSHBUTTON | WS_TABSTOP, 0, button, parent), &parent);
   }
-  TTreeView& View() const { return view_; }
+  bool OnMessage(Message& m) override {
+    if (!m.reflected || m.message != WM_COMMAND || HIWORD(m.wParam) != BN_CLICKED) return false;
+    button_.Click();
+    return true;
+  }
+
+ private:
+  TBitBtn& button_;
+};
+
+class Tree final : public Peer<TreePeer> {
+ public:
+  Tree(TTreeView& view, Container& parent) : Peer(view), view_(view) {
+    Attach(CreateChild(WC_TREEVIEWA, WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
+                       WS_EX_CLIENTEDGE, view, parent),
+           &parent);
+    SendMessageA(Window(), TVM_SETINDENT, ScaleToScreen(19), 0);
+  }
 
   TreeItem InsertItem(TreeItem parent, TTreeNode* node, const std::string& text) override {
     TVINSERTSTRUCTA insert{};
@@ -143,7 +304,6 @@ class Tree final : public Control, public TreePeer {
     SendMessageA(Window(), TVM_EXPAND, TVE_EXPAND, static_cast<LPARAM>(item));
     expanding_ = false;
   }
-  bool Expanding() const { return expanding_; }
   void SetRedraw(bool on) override {
     SendMessageA(Window(), WM_SETREDRAW, on, 0);
     if (on) RedrawWindow(Window(), nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
@@ -152,89 +312,43 @@ class Tree final : public Control, public TreePeer {
     SendMessageA(Window(), TVM_SETIMAGELIST, TVSIL_NORMAL, static_cast<LPARAM>(imageList));
     SendMessageA(Window(), TVM_SETIMAGELIST, TVSIL_STATE, static_cast<LPARAM>(imageList));
   }
-  std::uintptr_t Handle() const override { return Control::Handle(); }
-  void SetText(const std::string& text) override { Control::SetText(text); }
-  void SetEnabled(bool enabled) override { Control::SetEnabled(enabled); }
-  void SetBounds(const Bounds& b) override { Control::SetBounds(b); }
+
+  // The control's notifications, turned into the tree view's events.
+  bool OnMessage(Message& m) override {
+    if (!m.reflected || m.message != WM_NOTIFY) return false;
+    // The same layout in both character sets.
+    const auto& changes = *reinterpret_cast<const NMTREEVIEWA*>(m.lParam);
+    switch (changes.hdr.code) {
+      case TVN_SELCHANGEDA:
+      case TVN_SELCHANGEDW:
+        view_.DoChange(reinterpret_cast<TTreeNode*>(changes.itemNew.lParam));
+        return true;
+      case NM_CLICK:
+        view_.DoClick();
+        return true;
+      case TVN_ITEMEXPANDINGA:
+      case TVN_ITEMEXPANDINGW:
+        if (changes.action & TVE_EXPAND && !expanding_) {
+          const bool allow = view_.DoExpanding(reinterpret_cast<TTreeNode*>(changes.itemNew.lParam));
+          m.result = allow ? FALSE : TRUE;
+        }
+        return true;
+      default:
+        return false;
+    }
+  }
 
  private:
   TTreeView& view_;
   bool expanding_ = false;
 };
 
-// The tree's notifications, turned into the tree view's events. Returns what the control is to
-// be answered.
-LRESULT TreeNotify(Tree& tree, NMHDR& header) {
-  TTreeView& view = tree.View();
-  auto* changes = reinterpret_cast<NMTREEVIEWA*>(&header);  // same layout in both character sets
-  switch (header.code) {
-    case TVN_SELCHANGEDA:
-    case TVN_SELCHANGEDW:
-      Application->Guard(
-          [&] { view.DoChange(reinterpret_cast<TTreeNode*>(changes->itemNew.lParam)); });
-      return 0;
-    case NM_CLICK:
-      Application->Guard([&] { view.DoClick(); });
-      return 0;
-    case TVN_ITEMEXPANDINGA:
-    case TVN_ITEMEXPANDINGW: {
-      if (!(changes->action & TVE_EXPAND) || tree.Expanding()) return FALSE;
-      bool allow = true;
-      Application->Guard(
-          [&] { allow = view.DoExpanding(reinterpret_cast<TTreeNode*>(changes->itemNew.lParam)); });
-      return allow ? FALSE : TRUE;
-    }
-    default:
-      return 0;
-  }
-}
-
-// Messages that forms and panels both handle: their controls' commands and notifications.
-bool ContainerMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-  switch (message) {
-    case WM_COMMAND:
-      if (HIWORD(wParam) == BN_CLICKED) {
-        if (auto* peer = PeerOf(reinterpret_cast<HWND>(lParam))) {
-          if (auto* button = dynamic_cast<TBitBtn*>(&peer->Model())) {
-            Application->Guard([&] { button->Click(); });
-            result = 0;
-            return true;
-          }
-        }
-      }
-      return false;
-    case WM_NOTIFY: {
-      auto* header = reinterpret_cast<NMHDR*>(lParam);
-      if (auto* tree = dynamic_cast<Tree*>(PeerOf(header->hwndFrom))) {
-        result = TreeNotify(*tree, *header);
-        return true;
-      }
-      return false;
-    }
-    case WM_CTLCOLORSTATIC: {
-      auto dc = reinterpret_cast<HDC>(wParam);
-      if (auto* label = dynamic_cast<Label*>(PeerOf(reinterpret_cast<HWND>(lParam)))) {
-        SetTextColor(dc, label->TextColor());
-      }
-      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-      return true;
-    }
-    case WM_SETCURSOR:
-      if (backend->Cursor() == crHourGlass) {
-        ::SetCursor(LoadCursor(nullptr, IDC_WAIT));
-        result = TRUE;
-        return true;
-      }
-      return false;
-    default:
-      return false;
-  }
-}
-
-class Panel final : public Control {
+class Panel final : public Peer<WindowPeer, Container> {
  public:
-  using Control::Control;
+  Panel(TControl& panel, Container& parent) : Peer(panel) {
+    Attach(CreateChild(kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, panel, parent, this),
+           &parent);
+  }
 };
 
 // Where a window's workspace coordinates start on the screen: at the work area, which a
@@ -246,9 +360,16 @@ POINT WorkspaceOrigin(HWND window) {
   return {monitor.rcWork.left - monitor.rcMonitor.left, monitor.rcWork.top - monitor.rcMonitor.top};
 }
 
-class Form final : public Control, public FormPeer {
+class Form final : public Peer<FormPeer, Container> {
  public:
-  Form(TForm& form, HWND window) : Control(form, window), form_(form) {}
+  Form(TForm& form, const std::string& className) : Peer(form), form_(form) {
+    // The window system picks the place and size; the client size is set right after.
+    Attach(CreateWindowExA(WS_EX_CONTROLPARENT, className.c_str(), form.Caption().c_str(),
+                           WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, backend->Instance(),
+                           static_cast<Container*>(this)),
+           nullptr);
+  }
 
   Bounds GetBounds() override {
     RECT r{};
@@ -276,7 +397,7 @@ class Form final : public Control, public FormPeer {
       SetWindowPlacement(Window(), &placement);
       return;
     }
-    Control::SetBounds(b);
+    Peer::SetBounds(b);
   }
   Bounds ClientSize() override {
     RECT r{};
@@ -325,30 +446,28 @@ class Form final : public Control, public FormPeer {
     SetForegroundWindow(Window());
   }
   void Hide() override { ShowWindow(Window(), SW_HIDE); }
-  std::uintptr_t Handle() const override { return Control::Handle(); }
-  void SetText(const std::string& text) override { Control::SetText(text); }
-  void SetEnabled(bool enabled) override { Control::SetEnabled(enabled); }
 
-  LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
+  bool OnMessage(Message& m) override {
+    switch (m.message) {
       case WM_SIZE:
-        if (wParam != SIZE_MINIMIZED) form_.Realign();
-        return 0;
+        if (m.wParam != SIZE_MINIMIZED) form_.Realign();
+        return true;
       case WM_CLOSE:
-        Application->Guard([&] { form_.Close(); });
-        return 0;
+        form_.Close();
+        return true;
       case WM_ACTIVATE:
         // Focus goes back where it was, and at first to the first tab stop.
-        if (LOWORD(wParam) == WA_INACTIVE) {
+        if (LOWORD(m.wParam) == WA_INACTIVE) {
           focus_ = GetFocus();
         } else {
-          HWND target = focus_ && IsChild(Window(), focus_) ? focus_
-                                                            : GetNextDlgTabItem(Window(), nullptr, FALSE);
+          HWND target = focus_ && IsChild(Window(), focus_)
+                            ? focus_
+                            : GetNextDlgTabItem(Window(), nullptr, FALSE);
           if (target) SetFocus(target);
         }
-        return 0;
+        return true;
       default:
-        return DefWindowProcA(Window(), message, wParam, lParam);
+        return Container::OnMessage(m);
     }
   }
 
@@ -358,44 +477,6 @@ class Form final : public Control, public FormPeer {
   TWindowState pending_ = TWindowState::wsNormal;
   HWND focus_ = nullptr;
 };
-
-// Whether a container does anything of its own with the message. Finding a peer costs a
-// window-property read, a round trip to the server under Wine (~30 us here), and a tree sends
-// its parent a notification for every item it deletes: looking the peer up for those made
-// deleting a "Windows" branch of 4,500 nodes take ~280 ms instead of ~12 ms.
-bool ContainerHandles(UINT message, LPARAM lParam) {
-  switch (message) {
-    case WM_COMMAND:
-    case WM_CTLCOLORSTATIC:
-    case WM_SETCURSOR:
-    case WM_SIZE:
-    case WM_CLOSE:
-    case WM_ACTIVATE:
-      return true;
-    case WM_NOTIFY:
-      switch (reinterpret_cast<NMHDR*>(lParam)->code) {
-        case TVN_SELCHANGEDA:
-        case TVN_SELCHANGEDW:
-        case NM_CLICK:
-        case TVN_ITEMEXPANDINGA:
-        case TVN_ITEMEXPANDINGW:
-          return true;
-        default:
-          return false;
-      }
-    default:
-      return false;
-  }
-}
-
-LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!ContainerHandles(message, lParam)) return DefWindowProcA(window, message, wParam, lParam);
-  LRESULT result = 0;
-  Control* peer = PeerOf(window);
-  if (peer && ContainerMessage(message, wParam, lParam, result)) return result;
-  if (auto* form = dynamic_cast<Form*>(peer)) return form->Message(message, wParam, lParam);
-  return DefWindowProcA(window, message, wParam, lParam);
-}
 
 void RegisterContainerClass(HINSTANCE instance, const char* name, bool isForm) {
   WNDCLASSEXA wc{};
@@ -428,7 +509,6 @@ Win32Backend::Win32Backend(HINSTANCE instance) : instance_(instance) {
   dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
   if (dpi_ <= 0) dpi_ = 96;
-  RegisterContainerClass(instance_, kPanelClass, false);
 }
 
 Win32Backend::~Win32Backend() {
@@ -452,38 +532,26 @@ HFONT Win32Backend::Font(const TFont& font) {
 std::unique_ptr<FormPeer> Win32Backend::CreateForm(TForm& form) {
   const std::string className = "T" + form.Name();
   RegisterContainerClass(instance_, className.c_str(), true);
-  // The window system picks the place and size; the client size is set right after.
-  HWND window = CreateWindowExA(WS_EX_CONTROLPARENT, className.c_str(), form.Caption().c_str(),
-                                WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                instance_, nullptr);
-  auto peer = std::make_unique<Form>(form, window);
-  if (!mainWindow_) mainWindow_ = window;
+  auto peer = std::make_unique<Form>(form, className);
+  if (!mainWindow_) mainWindow_ = peer->Window();
   return peer;
 }
 
 std::unique_ptr<WindowPeer> Win32Backend::CreatePanel(TControl& panel, WindowPeer& parent) {
-  return std::make_unique<Panel>(
-      panel, CreateChild(kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, panel, parent));
+  RegisterContainerClass(instance_, kPanelClass, false);
+  return std::make_unique<Panel>(panel, ContainerOf(parent));
 }
 
 std::unique_ptr<WindowPeer> Win32Backend::CreateLabel(TControl& label, WindowPeer& parent) {
-  auto peer = std::make_unique<Label>(
-      label, CreateChild(WC_STATICA, SS_LEFT | SS_NOPREFIX, 0, label, parent));
-  peer->SetText(label.Caption());
-  return peer;
+  return std::make_unique<Label>(label, ContainerOf(parent));
 }
 
-std::unique_ptr<WindowPeer> Win32Backend::CreateButton(TControl& button, WindowPeer& parent) {
-  return std::make_unique<Control>(
-      button, CreateChild(WC_BUTTONA, BS_PUSHBUTTON | WS_TABSTOP, 0, button, parent));
+std::unique_ptr<WindowPeer> Win32Backend::CreateButton(TBitBtn& button, WindowPeer& parent) {
+  return std::make_unique<Button>(button, ContainerOf(parent));
 }
 
 std::unique_ptr<TreePeer> Win32Backend::CreateTree(TTreeView& tree, WindowPeer& parent) {
-  return std::make_unique<Tree>(
-      tree, CreateChild(WC_TREEVIEWA,
-                        WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
-                        WS_EX_CLIENTEDGE, tree, parent));
+  return std::make_unique<Tree>(tree, ContainerOf(parent));
 }
 
 std::uintptr_t Win32Backend::CreateImageList(const std::vector<int>& bitmapIds) {

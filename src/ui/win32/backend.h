@@ -22,7 +22,7 @@ class Win32Backend final : public Backend {
   std::unique_ptr<FormPeer> CreateForm(TForm& form) override;
   std::unique_ptr<WindowPeer> CreatePanel(TControl& panel, WindowPeer& parent) override;
   std::unique_ptr<WindowPeer> CreateLabel(TControl& label, WindowPeer& parent) override;
-  std::unique_ptr<WindowPeer> CreateButton(TControl& button, WindowPeer& parent) override;
+  std::unique_ptr<WindowPeer> CreateButton(TBitBtn& button, WindowPeer& parent) override;
   std::unique_ptr<TreePeer> CreateTree(TTreeView& tree, WindowPeer& parent) override;
   std::uintptr_t CreateImageList(const std::vector<int>& bitmapIds) override;
   void DestroyImageList(std::uintptr_t imageList) override;
