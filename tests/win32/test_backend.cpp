@@ -4,8 +4,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Ini_U.h"
@@ -14,11 +17,98 @@
 #include "os/sim/system.h"
 #include "os/win32/platform.h"
 #include "resource.h"
+#include "ui/sysutils.h"
 #include "ui/win32/backend.h"
 
 namespace {
 
 using KestrovaUnit::KestrovaWindow;
+
+// Answers the message boxes that this thread shows, from a thread of its own, and keeps their
+// texts.
+class MessageBoxes {
+ public:
+  MessageBoxes() : owner_(GetCurrentThreadId()), thread_([this] { Watch(); }) {}
+  ~MessageBoxes() {
+    stop_ = true;
+    thread_.join();
+  }
+  std::vector<std::string> Texts() {
+    std::lock_guard lock(mutex_);
+    return texts_;
+  }
+
+ private:
+  void Watch() {
+    while (!stop_) {
+      HWND box = nullptr;
+      EnumThreadWindows(owner_, FindBox, reinterpret_cast<LPARAM>(&box));
+      if (box) {
+        char text[512] = {};
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        {
+          std::lock_guard lock(mutex_);
+          texts_.push_back(text);
+        }
+        PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        while (IsWindow(box) && !stop_) Sleep(5);
+      }
+      Sleep(5);
+    }
+  }
+  static BOOL CALLBACK FindBox(HWND w, LPARAM found) {
+    char cls[16] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    if (std::string(cls) != "#32770" || !IsWindowVisible(w)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = w;
+    return FALSE;
+  }
+  DWORD owner_;
+  std::atomic<bool> stop_ = false;
+  std::mutex mutex_;
+  std::vector<std::string> texts_;
+  std::thread thread_;
+};
+
+// Refuses, on this thread, to make windows of one class, as a system out of resources would
+// (not one a message box is made of: the box would fail too).
+class RefusedWindows {
+ public:
+  explicit RefusedWindows(std::string className) {
+    refused_ = std::move(className);
+    hook_ = SetWindowsHookExA(WH_CBT, Hook, nullptr, GetCurrentThreadId());
+  }
+  ~RefusedWindows() { UnhookWindowsHookEx(hook_); }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+      const auto* create = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
+      if (!IS_INTRESOURCE(create->lpszClass) && refused_ == create->lpszClass) return 1;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline std::string refused_;
+  HHOOK hook_;
+};
+
+// A start whose form the system refuses: the message is shown and the exit code is 1, as
+// kestrova.exe's own start gives.
+TEST(Win32Start, ARefusedWindowIsShownAndEndsWithExitCodeOne) {
+  for (const std::string refused : {"TKestrovaWindow", "TPanel", "SysTreeView32"}) {
+    ui::win32::Win32Backend backend(GetModuleHandleA(nullptr));
+    ui::TApplication app(backend, os::win32::RealPlatform());
+    MessageBoxes boxes;
+    {
+      RefusedWindows refusal(refused);
+      EXPECT_EQ(app.Execute(KestrovaWindow), 1) << refused;
+    }
+    EXPECT_EQ(KestrovaWindow, nullptr);
+    const auto texts = boxes.Texts();
+    ASSERT_EQ(texts.size(), 1u) << refused;
+    EXPECT_EQ(texts[0].rfind("Unable to create the window of ", 0), 0u) << texts[0];
+  }
+}
 
 class Win32Form : public ::testing::Test {
  protected:
@@ -227,6 +317,30 @@ TEST_F(Win32Placement, BoundsSavedAreTheNormalOnesInEveryState) {
                   "\r\nTop=120\r\nLeft=150\r\nWidth=450\r\nHeight=350\r\n")
         << c.what;
   }
+}
+
+// The same case as the headless unit test of that name: the error stops the change handler
+// only, and the delete and the step after it both run.
+TEST_F(Win32Form, AnErrorInAChangeHandlerStopsThatHandlerOnly) {
+  auto& items = KestrovaWindow->TV->Items();
+  ui::TTreeNode* a = items.AddChild(nullptr, "a");
+  ui::TTreeNode* b = items.AddChild(nullptr, "b");
+  KestrovaWindow->TV->SetSelected(a);
+  std::vector<std::string> steps;
+  KestrovaWindow->TV->OnChange = [&](ui::TComponent*, ui::TTreeNode* node) {
+    steps.push_back("change to " + (node ? node->Text() : std::string("none")));
+    throw ui::Exception("change refused");
+  };
+  KestrovaWindow->BitBtn1->OnClick = [&](ui::TComponent*) {
+    items.Delete(a);
+    steps.push_back("after the delete");
+  };
+  MessageBoxes boxes;
+  Click(IDC_BITBTN1);
+  EXPECT_EQ(steps, (std::vector<std::string>{"change to b", "after the delete"}));
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"change refused"});
+  EXPECT_EQ(KestrovaWindow->TV->Selected(), b);
+  EXPECT_EQ(ControlItems(), (std::vector<std::string>{"Windows", "Processes", "Modules", "b"}));
 }
 
 TEST_F(Win32Form, CloseEndsTheApplicationOnce) {
