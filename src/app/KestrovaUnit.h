@@ -50,6 +50,9 @@ class TKestrovaWindow : public ui::TForm {
   void TVExpanding(TComponent* Sender, TTreeNode* Node, bool& AllowExpansion);
   os::Hwnd GetHandle(const std::string& text);
   TTreeNode* GetRootNode(TTreeNode* Node);
+  // Whether GetRootNode of the node is WindowsNode. While no "Windows" root stands (its
+  // insertion was refused) no node is: a root's GetRootNode is none, as WindowsNode is then.
+  bool IsWindowNode(TTreeNode* Node);
 
   // The panel of the selected window.
   void ClearCaptions();

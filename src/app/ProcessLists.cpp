@@ -64,6 +64,7 @@ void RebuildBranch(ui::TTreeNodes& items, TTreeNode*& root, const char* rootText
   const ui::THourGlass hourGlass;
 
   items.Delete(root);
+  root = nullptr;  // should the new root be refused, no way leads to the freed one
   root = items.AddChild(nullptr, rootText);
   {
     os::Snapshots& snapshots = *ui::Application->Os().snapshots;

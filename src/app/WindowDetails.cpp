@@ -53,7 +53,7 @@ void TKestrovaWindow::SetCaptions(os::Hwnd handle) {
 void TKestrovaWindow::TVClick(TComponent*) {
   ClearCaptions();
   TTreeNode* selected = TV->Selected();
-  if (!selected || GetRootNode(selected) != WindowsNode) return;
+  if (!selected || !IsWindowNode(selected)) return;
   SetCaptions(GetHandle(selected->Text()));
 }
 
@@ -61,7 +61,7 @@ void TKestrovaWindow::TVChange(TComponent*, TTreeNode*) { TVClick(this); }
 
 void TKestrovaWindow::ABunchOfClick(TComponent* Sender) {
   TTreeNode* selected = TV->Selected();
-  if (!selected || GetRootNode(selected) != WindowsNode) return;
+  if (!selected || !IsWindowNode(selected)) return;
   const os::Hwnd handle = GetHandle(selected->Text());
   if (Sender == HideWindowBtn) Windows().ShowWindow(handle, os::kSwHide);
   if (Sender == ShowWindowBtn) Windows().ShowWindow(handle, os::kSwShowNormal);

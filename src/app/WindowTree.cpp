@@ -43,6 +43,10 @@ TTreeNode* TKestrovaWindow::GetRootNode(TTreeNode* Node) {
   return Node;
 }
 
+bool TKestrovaWindow::IsWindowNode(TTreeNode* Node) {
+  return WindowsNode && GetRootNode(Node) == WindowsNode;
+}
+
 std::int32_t CollectKidProc(os::Hwnd window, std::intptr_t) {
   KestrovaWindow->KidList.push_back(HandleText(window));
   return -1;
@@ -62,6 +66,7 @@ void TKestrovaWindow::Windows1Click(TComponent*) {
   } endUpdate{items, updateBegun};
 
   items.Delete(WindowsNode);
+  WindowsNode = nullptr;  // should the new root be refused, no way leads to the freed one
   WindowsNode = items.AddChild(nullptr, "Windows");
   os::Hwnd current = Windows().GetWindow(static_cast<os::Hwnd>(Handle()), os::kHwndFirst);
   ui::Application->ProcessMessages();
@@ -83,7 +88,7 @@ void TKestrovaWindow::Windows1Click(TComponent*) {
 }
 
 bool TKestrovaWindow::AddKids(TTreeNode* Node) {
-  if (!Node || GetRootNode(Node) != WindowsNode || Node->HasChildren()) return false;
+  if (!Node || !IsWindowNode(Node) || Node->HasChildren()) return false;
   KidList.clear();
   const os::Hwnd h = GetHandle(Node->Text());
   const bool flag = Windows().EnumChildWindows(h, CollectKidProc, 0);
@@ -99,7 +104,7 @@ bool TKestrovaWindow::AddKids(TTreeNode* Node) {
 }
 
 void TKestrovaWindow::TVExpanding(TComponent*, TTreeNode* Node, bool&) {
-  if (GetRootNode(Node) != WindowsNode) return;
+  if (!IsWindowNode(Node)) return;
   for (int i = Node->Count() - 1; i >= 0; --i) AddKids(Node->Item(i));
 }
 

@@ -19,13 +19,18 @@ TTreeNodes::~TTreeNodes() = default;
 TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, std::string text) {
   auto& siblings = parent ? parent->children_ : roots_;
   // Room for a few children at the first: most windows have only a few, and growing one slot
-  // at a time cost a rebuild an allocation for every second node.
-  if (siblings.capacity() == 0) siblings.reserve(kFirstChildren);
-  siblings.push_back(std::unique_ptr<TTreeNode>(new TTreeNode(*this, parent, std::move(text))));
-  TTreeNode* node = siblings.back().get();
+  // at a time cost a rebuild an allocation for every second node. The room is made before the
+  // control takes the item, so that nothing can fail between the two.
+  if (siblings.size() == siblings.capacity()) {
+    siblings.reserve(siblings.empty() ? kFirstChildren : 2 * siblings.size());
+  }
+  auto node = std::unique_ptr<TTreeNode>(new TTreeNode(*this, parent, std::move(text)));
+  // The node enters the model only once the control has it: a refused insertion raises and
+  // leaves the model as the control is.
+  node->item_ = view_.Tree().InsertItem(parent ? parent->item_ : 0, node.get(), node->text_);
+  siblings.push_back(std::move(node));
   ++count_;
-  node->item_ = view_.Tree().InsertItem(parent ? parent->item_ : 0, node, node->text_);
-  return node;
+  return siblings.back().get();
 }
 
 void TTreeNodes::MarkDeleting(TTreeNode& node, int& count) {

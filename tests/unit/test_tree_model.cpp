@@ -69,4 +69,54 @@ TEST_F(TreeModel, DeletingTheLastRootWhileSelectedMovesToThePreviousRoot) {
   EXPECT_EQ(form->TV->Selected(), KestrovaUnit::ModulesNode);
 }
 
+// Every node of the model has its item in the control.
+void ExpectEveryNodeHasItsItem(ui::TTreeNodes& items) {
+  for (ui::TTreeNode* node : items.PreOrder()) EXPECT_NE(node->ItemId(), 0u) << node->Text();
+}
+
+// An insertion the control refuses raises, and the model stays as the control is: no node
+// without an item, under which later nodes would land among the control's roots.
+TEST_F(TreeModel, ARefusedInsertionLeavesNoNodeBehind) {
+  auto& items = Items();
+  ui::TTreeNode* a = items.AddChild(nullptr, "a");
+  const int before = items.Count();
+  ui.refuseInsert = [](const std::string& text) { return text == "refused"; };
+  EXPECT_THROW(items.AddChild(a, "refused"), ui::Exception);
+  EXPECT_THROW(items.AddChild(nullptr, "refused"), ui::Exception);
+  EXPECT_EQ(items.Count(), before);
+  EXPECT_EQ(a->Count(), 0);
+  EXPECT_EQ(RootTexts(), (std::vector<std::string>{"Windows", "Processes", "Modules", "a"}));
+  ExpectEveryNodeHasItsItem(items);
+}
+
+// "Update" whose new root of a branch the control refuses: the message is shown, the branch's
+// variable holds no freed node, and the next "Update" builds all three branches again (the
+// sanitizer build sees any use of the freed root).
+TEST_F(TreeModel, ARefusedNewRootLeavesItsVariableEmptyAndTheNextUpdateWorks) {
+  struct Case {
+    const char* root;
+    ui::TTreeNode** variable;
+  } cases[] = {{"Windows", &KestrovaUnit::WindowsNode},
+               {"Processes", &KestrovaUnit::ProcessesNode},
+               {"Modules", &KestrovaUnit::ModulesNode}};
+  for (const Case& c : cases) {
+    Update();
+    ui.messages.clear();
+    ui.refuseInsert = [&](const std::string& text) { return text == c.root; };
+    Update();
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Unable to insert a node into the tree"})
+        << c.root;
+    EXPECT_EQ(*c.variable, nullptr) << c.root;
+    ExpectEveryNodeHasItsItem(Items());
+    // The roots left are no window nodes, also while no "Windows" root exists.
+    for (int i = 0; i < Items().RootCount(); ++i) ui.SelectNode(*form->TV, Items().Root(i));
+    EXPECT_EQ(ui.messages.size(), 1u) << c.root;
+    ui.refuseInsert = nullptr;
+    Update();
+    EXPECT_EQ(RootTexts(), (std::vector<std::string>{"Modules", "Windows", "Processes"})) << c.root;
+    EXPECT_EQ((*c.variable)->Text(), c.root);
+    EXPECT_EQ(ui.messages.size(), 1u) << c.root;
+  }
+}
+
 }  // namespace

@@ -81,7 +81,10 @@ class Tree final : public Window<TreePeer> {
   Tree(os::sim::Desktop* desktop, os::Hwnd handle, TTreeView& view, HeadlessBackend& backend)
       : Window(desktop, handle), view_(view), backend_(backend) {}
 
-  TreeItem InsertItem(TreeItem parent, TTreeNode* node, const std::string&) override {
+  TreeItem InsertItem(TreeItem parent, TTreeNode* node, const std::string& text) override {
+    if (backend_.refuseInsert && backend_.refuseInsert(text)) {
+      throw Exception("Unable to insert a node into the tree");
+    }
     TreeItem id = ++last_;
     items_[id] = {node, parent, {}};
     (parent ? items_[parent].children : roots_).push_back(id);

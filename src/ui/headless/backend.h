@@ -29,8 +29,10 @@ class HeadlessBackend final : public Backend {
   int redrawOffCount = 0;              // times a tree stopped redrawing
   int treeInserts = 0;                 // items inserted into any tree
   int tabOrderCalls = 0;
-  // Faults the real system can give: a window it refuses to make (as CreateWindowExA does).
+  // Faults the real system can give: a window it refuses to make (as CreateWindowExA does), an
+  // item the tree control refuses to insert (as TVM_INSERTITEM does, out of memory).
   std::function<bool(const TControl& control)> refuseWindow;
+  std::function<bool(const std::string& text)> refuseInsert;
 
   // Work queued for the message loop, as a user's input would be: ProcessMessages runs it.
   void Post(std::function<void()> message);
