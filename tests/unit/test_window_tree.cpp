@@ -1,4 +1,5 @@
-// The main form's roots, "Update" and the "Windows" branch on a simulated desktop.
+// The "Windows" branch on a simulated desktop: node texts, the way back to a window, loading
+// one level ahead, and a desktop that changes under the walk.
 #include <gtest/gtest.h>
 
 #include "fixture.h"
@@ -6,46 +7,8 @@
 namespace {
 
 using KestrovaUnit::WindowsNode;
-using Roots = std::vector<std::string>;
 
 class WindowTree : public AppTest {};
-
-TEST_F(WindowTree, StartsWithThreeEmptyRootsEmptyLabelsAndDisabledCommands) {
-  Start();
-  EXPECT_EQ(RootTexts(), (Roots{"Windows", "Processes", "Modules"}));
-  EXPECT_EQ(Items().Count(), 3);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(Items().Root(i)->ImageIndex(), 1);
-  for (int i = 0; i < form->ComponentCount(); ++i) {
-    if (auto* label = dynamic_cast<ui::TLabel*>(form->Components(i))) {
-      EXPECT_EQ(label->Caption(), "") << label->Name();
-    }
-  }
-  EXPECT_FALSE(form->ShowWindowBtn->Enabled());
-  EXPECT_FALSE(form->HideWindowBtn->Enabled());
-  EXPECT_TRUE(form->BitBtn1->Enabled());
-  EXPECT_TRUE(form->Visible());
-  EXPECT_EQ(form->Caption(), "Kestrova");
-}
-
-TEST_F(WindowTree, LaysOutTheFormAtTheScreensDpi) {
-  ui = ui::headless::HeadlessBackend(&sim.desktop, 144);
-  Start();
-  const ui::Bounds client = form->ClientPixels();
-  EXPECT_EQ(client.width, 491);   // 327 at 1.5 times, rounded
-  EXPECT_EQ(client.height, 254);  // 169 at 1.5 times, rounded
-  EXPECT_EQ(form->Panel5->PixelBounds(), (ui::Bounds{0, 0, 491, 147}));
-  EXPECT_EQ(form->TV->PixelBounds(), (ui::Bounds{0, 147, 491, 107}));
-  EXPECT_EQ(form->BitBtn1->PixelBounds(), (ui::Bounds{8, 105, 72, 35}));
-}
-
-TEST_F(WindowTree, EveryUpdateLeavesModulesWindowsProcesses) {
-  Start();
-  Update();
-  EXPECT_EQ(RootTexts(), (Roots{"Modules", "Windows", "Processes"}));
-  Update();
-  EXPECT_EQ(RootTexts(), (Roots{"Modules", "Windows", "Processes"}));
-  EXPECT_TRUE(ui.messages.empty());
-}
 
 TEST_F(WindowTree, ListsTopLevelWindowsInZOrderWithNodeTexts) {
   os::sim::WindowParams hidden{.title = "Hidden one", .className = "Cls", .visible = false};
@@ -241,55 +204,6 @@ TEST_F(LoadedTree, NodeOfADestroyedWindowLoadsNothingWhenOpened) {
   ui::TTreeNode* kid1Node = ChildFor(topNode, kid1);
   EXPECT_FALSE(kid1Node->HasChildren());
   EXPECT_EQ(kid1Node->ImageIndex(), 1);
-}
-
-// Input that arrives while the rebuild dispatches its messages.
-TEST_F(LoadedTree, UpdatePressedDuringARebuildDoesNotNest) {
-  Start();
-  int rebuilds = 0;
-  sim.desktop.beforeCall = [&](const char* call, os::Hwnd) {
-    if (std::string(call) == "GetWindow" && ui.Pending() == 0 && rebuilds++ == 0) {
-      ui.Post([&] { Update(); });
-      ui.Post([&] { ui.SelectNode(*form->TV, WindowsNode->HasChildren() ? WindowsNode->Item(0)
-                                                                         : WindowsNode); });
-    }
-  };
-  Update();
-  sim.desktop.beforeCall = nullptr;
-  EXPECT_EQ(RootTexts(), (Roots{"Modules", "Windows", "Processes"}));
-  EXPECT_EQ(WindowsNode->Count(), static_cast<int>(sim.desktop.TopLevel().size()));
-  EXPECT_EQ(ui.redrawOffCount, 1);
-  EXPECT_TRUE(ui.messages.empty());
-}
-
-TEST_F(LoadedTree, CloseRequestDuringARebuildClosesAfterIt) {
-  Start();
-  bool posted = false;
-  sim.desktop.beforeCall = [&](const char* call, os::Hwnd) {
-    if (std::string(call) == "GetWindow" && !posted) {
-      posted = true;
-      ui.Post([&] { ui.CloseForm(*form); });
-    }
-  };
-  Update();
-  EXPECT_FALSE(app->Terminated());  // not while the rebuild ran
-  EXPECT_EQ(WindowsNode->Count(), static_cast<int>(sim.desktop.TopLevel().size()));
-  app->ProcessMessages();  // the close request comes back through the message loop
-  EXPECT_TRUE(app->Terminated());
-  EXPECT_FALSE(form->Visible());
-}
-
-TEST_F(WindowTree, ErrorInsideAHandlerIsShownAndTheProgramGoesOn) {
-  Start();
-  Update();
-  // A node whose text holds no handle raises when it is loaded.
-  ui::TTreeNode* parent = Items().AddChild(WindowsNode, "p \\ c \\ 1");
-  Items().AddChild(parent, "bad \\ text \\ 12px");
-  ui.ExpandNode(*form->TV, parent);
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0], "'12px' is not a valid integer value");
-  Update();
-  EXPECT_EQ(RootTexts(), (Roots{"Modules", "Windows", "Processes"}));
 }
 
 }  // namespace
