@@ -37,13 +37,18 @@ TEST_F(WindowTree, HandleWithTopBitSetIsWrittenNegativeAndReadBack) {
   os::sim::WindowParams params{.title = "High", .className = "Cls", .handle = 0x80000010u};
   const os::Hwnd w = sim.desktop.Create(0, params);
   const os::Hwnd kid = sim.desktop.Create(w, "Kid", "Button");
+  // A child's handle goes through the list of descendants, written and read back the same way.
+  const os::Hwnd highKid =
+      sim.desktop.Create(w, {.title = "High kid", .className = "Edit", .handle = 0x80000020u});
   Start();
   EXPECT_EQ(NodeText(w), "High \\ Cls \\ -2147483632");
   EXPECT_EQ(form->GetHandle(NodeText(w)), w);
   Update();
   ui::TTreeNode* node = ChildFor(WindowsNode, w);
   ASSERT_NE(node, nullptr);
-  EXPECT_EQ(ChildTexts(node), std::vector<std::string>{NodeText(kid)});
+  EXPECT_EQ(ChildTexts(node), (std::vector<std::string>{NodeText(highKid), NodeText(kid)}));
+  EXPECT_EQ(NodeText(highKid), "High kid \\ Edit \\ -2147483616");
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(WindowTree, GetHandleReadsOnlyWhatFollowsTheLastBlank) {
@@ -114,6 +119,18 @@ TEST_F(LoadedTree, LoadsOneLevelAheadWithFolderImages) {
   EXPECT_NE(form->TV->Selected(), nullptr);
 }
 
+TEST_F(LoadedTree, RebuildEndsSelectingTheFirstNodeOfTheWholeTree) {
+  Start();
+  // The rebuilt root goes last: "Processes" is then the first node, not "Windows".
+  form->Windows1Click(form);
+  ASSERT_EQ(RootTexts(), (std::vector<std::string>{"Processes", "Modules", "Windows"}));
+  EXPECT_EQ(form->TV->Selected(), KestrovaUnit::ProcessesNode);
+  Update();
+  form->Windows1Click(form);
+  ASSERT_EQ(RootTexts(), (std::vector<std::string>{"Modules", "Processes", "Windows"}));
+  EXPECT_EQ(form->TV->Selected(), KestrovaUnit::ModulesNode);
+}
+
 TEST_F(LoadedTree, OpeningANodeLoadsItsChildrenOnce) {
   Start();
   Update();
@@ -136,6 +153,8 @@ TEST_F(LoadedTree, OpeningANodeLoadsItsChildrenOnce) {
 TEST_F(LoadedTree, OpeningRootsOrOtherBranchesLoadsNothing) {
   Start();
   Update();
+  // A window without children gains one: only opening a window node would load it.
+  sim.desktop.Create(empty, "First", "Button");
   const int count = Items().Count();
   ui.ExpandNode(*form->TV, WindowsNode);
   ui.ExpandNode(*form->TV, KestrovaUnit::ProcessesNode);
@@ -165,10 +184,29 @@ TEST_F(LoadedTree, RebuildSuspendsRedrawAndShowsTheHourglass) {
   ui.cursors.clear();
   Update();
   EXPECT_EQ(ui.redrawOffCount, 1);
+  EXPECT_EQ(ui.treesNotRedrawing, 0);
   ASSERT_GE(ui.cursors.size(), 2u);
   EXPECT_EQ(ui.cursors.front(), ui::crHourGlass);
   EXPECT_EQ(ui.cursors.back(), ui::crDefault);
   EXPECT_EQ(app->Screen().Cursor(), ui::crDefault);
+}
+
+TEST_F(LoadedTree, RebuildThatRaisesRedrawsAgainAndTheNextOneToo) {
+  Start();
+  // An allocation that fails while the children are loaded, with redraw off.
+  sim.desktop.beforeCall = [&](const char* call, os::Hwnd) {
+    if (std::string(call) == "GetParent") throw std::bad_alloc();
+  };
+  Update();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.redrawOffCount, 1);
+  EXPECT_EQ(ui.treesNotRedrawing, 0);
+  EXPECT_EQ(app->Screen().Cursor(), ui::crDefault);
+  sim.desktop.beforeCall = nullptr;
+  Update();
+  EXPECT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.redrawOffCount, 2);
+  EXPECT_EQ(ui.treesNotRedrawing, 0);
 }
 
 // The desktop changes under the walk.

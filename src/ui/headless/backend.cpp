@@ -80,6 +80,9 @@ class Tree final : public Window<TreePeer> {
  public:
   Tree(os::sim::Desktop* desktop, os::Hwnd handle, TTreeView& view, HeadlessBackend& backend)
       : Window(desktop, handle), view_(view), backend_(backend) {}
+  ~Tree() override {
+    if (!redraws_) --backend_.treesNotRedrawing;
+  }
 
   TreeItem InsertItem(TreeItem parent, TTreeNode* node, const std::string& text) override {
     if (backend_.refuseInsert && backend_.refuseInsert(text)) {
@@ -138,6 +141,8 @@ class Tree final : public Window<TreePeer> {
   }
   void SetRedraw(bool on) override {
     if (!on) ++backend_.redrawOffCount;
+    if (on != redraws_) backend_.treesNotRedrawing += on ? -1 : 1;
+    redraws_ = on;
   }
   void SetImages(std::uintptr_t) override {}
 
@@ -165,6 +170,7 @@ class Tree final : public Window<TreePeer> {
   std::vector<TreeItem> roots_;
   TreeItem last_ = 0;
   TreeItem selected_ = 0;
+  bool redraws_ = true;
 };
 
 using Plain = Window<WindowPeer>;

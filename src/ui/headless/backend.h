@@ -27,6 +27,7 @@ class HeadlessBackend final : public Backend {
   std::vector<int> cursors;            // every cursor set, in order
   std::vector<std::string> messages;   // every message box, in order
   int redrawOffCount = 0;              // times a tree stopped redrawing
+  int treesNotRedrawing = 0;           // trees whose redraw is off now
   int treeInserts = 0;                 // items inserted into any tree
   int tabOrderCalls = 0;
   // Faults the real system can give: a window it refuses to make (as CreateWindowExA does), an
