@@ -13,6 +13,7 @@
 
 #include "app/Ini_U.h"
 #include "app/KestrovaUnit.h"
+#include "form_fixture.h"
 #include "os/sim/files.h"
 #include "os/sim/system.h"
 #include "os/win32/platform.h"
@@ -109,66 +110,6 @@ TEST(Win32Start, ARefusedWindowIsShownAndEndsWithExitCodeOne) {
     EXPECT_EQ(texts[0].rfind("Unable to create the window of ", 0), 0u) << texts[0];
   }
 }
-
-class Win32Form : public ::testing::Test {
- protected:
-  std::unique_ptr<ui::win32::Win32Backend> backend;
-  std::unique_ptr<ui::TApplication> app;
-  HWND form = nullptr, tree = nullptr;
-
-  virtual os::Platform Platform() { return os::win32::RealPlatform(); }
-  void SetUp() override {
-    backend = std::make_unique<ui::win32::Win32Backend>(GetModuleHandleA(nullptr));
-    app = std::make_unique<ui::TApplication>(*backend, Platform());
-    app->CreateForm(KestrovaWindow);
-    form = reinterpret_cast<HWND>(KestrovaWindow->Handle());
-    tree = GetDlgItem(form, IDC_TV);
-    Pump();
-  }
-  void TearDown() override {
-    app.reset();
-    backend.reset();
-  }
-  static void Pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  }
-  HWND Control(int id) { return GetDlgItem(GetDlgItem(form, IDC_PANEL5), id); }
-  static std::string Text(HWND w) {
-    char buffer[512] = {};
-    GetWindowTextA(w, buffer, sizeof buffer);
-    return buffer;
-  }
-  void Click(int id) {
-    SendMessageA(Control(id), BM_CLICK, 0, 0);
-    Pump();
-  }
-  // The control's items in pre-order, as texts.
-  std::vector<std::string> ControlItems(HTREEITEM item = nullptr) {
-    std::vector<std::string> out;
-    item = item ? item : TreeView_GetRoot(tree);
-    for (; item; item = TreeView_GetNextSibling(tree, item)) {
-      char buffer[300] = {};
-      TVITEMA tv{};
-      tv.mask = TVIF_TEXT;
-      tv.hItem = item;
-      tv.pszText = buffer;
-      tv.cchTextMax = sizeof buffer;
-      SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
-      out.push_back(buffer);
-      if (HTREEITEM child = TreeView_GetChild(tree, item)) {
-        auto sub = ControlItems(child);
-        out.insert(out.end(), sub.begin(), sub.end());
-      }
-    }
-    return out;
-  }
-  std::vector<std::string> ModelItems() {
-    std::vector<std::string> out;
-    for (auto* n : KestrovaWindow->TV->Items().PreOrder()) out.push_back(n->Text());
-    return out;
-  }
-};
 
 TEST_F(Win32Form, FormAndControlsAsLaidOut) {
   char cls[64];
