@@ -741,6 +741,79 @@ DWORD Program::Close() {
   return ExitCode().value_or(~0u);
 }
 
+// ---- Immutable ----
+
+namespace {
+using ToUnixFn = char*(CDECL*)(const WCHAR*);
+ToUnixFn ToUnix() {
+  return reinterpret_cast<ToUnixFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+}
+}  // namespace
+
+bool Immutable::UnderWine() { return ToUnix() != nullptr; }
+
+Immutable::Immutable(std::string path) : path_(std::move(path)) {
+  const ToUnixFn toUnix = ToUnix();
+  WCHAR wide[MAX_PATH * 2] = {};
+  if (!toUnix || !MultiByteToWideChar(CP_ACP, 0, path_.c_str(), -1, wide, MAX_PATH * 2)) return;
+  char* unix = toUnix(wide);
+  if (!unix) return;
+  unixPath_ = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  const DWORD attributes = GetFileAttributesA(path_.c_str());
+  folder_ = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  active_ = Chattr("+i", false);
+}
+
+// Also when +i seemed refused: it may have come late.
+Immutable::~Immutable() {
+  if (!unixPath_.empty()) Chattr("-i", true);
+}
+
+bool Immutable::Writable() const {
+  if (folder_) {
+    const std::string probe = path_ + "\\probe.tmp";
+    HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    DeleteFileA(probe.c_str());
+    return true;
+  }
+  HANDLE file = CreateFileA(path_.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+// Wine starts a Unix program given by its Unix path but hands back no handle to wait on:
+// wait instead until the path shows the change. True when it did.
+bool Immutable::Chattr(const char* flag, bool writable) {
+  std::string command = "/usr/bin/chattr " + std::string(flag) + " \"" + unixPath_ + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return false;
+  // For a Unix program Wine (8.0) succeeds with a null process handle and leaves the thread
+  // handle and the ids as garbage off its own stack. Closing that "handle" once closed one of
+  // Wine's own, after which GetSystemMetrics gave 0 x 0 to every later test: close the pair
+  // only when the process handle is real.
+  if (process.hProcess) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  for (int i = 0; i < 200; ++i) {
+    if (Writable() == writable) return true;
+    Sleep(25);
+  }
+  return false;
+}
+
 // ---- WindowThread ----
 
 namespace {

@@ -286,6 +286,32 @@ class Program {
   std::vector<ULONG_PTR> pending_;  // replies not yet received
 };
 
+// ---- Files that cannot be written ----
+
+// Under Wine, as root, neither a read-only attribute nor a folder's permissions stop a write;
+// an immutable file or folder (chattr +i, ext4 here) does. Makes a file or a folder immutable
+// and mutable again when this goes. Inactive on Windows, which has no chattr, and where chattr
+// is refused.
+class Immutable {
+ public:
+  explicit Immutable(std::string path);
+  Immutable(const Immutable&) = delete;
+  Immutable& operator=(const Immutable&) = delete;
+  ~Immutable();
+  bool Active() const { return active_; }
+  static bool UnderWine();
+
+ private:
+  // Whether a folder takes a new file, or a file opens for writing.
+  bool Writable() const;
+  bool Chattr(const char* flag, bool writable);
+
+  std::string path_;
+  std::string unixPath_;
+  bool folder_ = false;
+  bool active_ = false;
+};
+
 // ---- Windows of the test's own ----
 
 // What a test window looks like. Rectangles are outer ones, in screen coordinates for a

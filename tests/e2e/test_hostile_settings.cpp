@@ -380,71 +380,6 @@ const HostileCase kCases[] = {
 
 // ---- What the test needs of the system ----
 
-// Wine's conversion to a Unix path; nothing on Windows.
-std::optional<std::string> UnixPath(const std::string& path) {
-  using ToUnix = char*(CDECL*)(const WCHAR*);
-  auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  WCHAR wide[MAX_PATH * 2] = {};
-  if (!toUnix || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH * 2))
-    return std::nullopt;
-  char* unix = toUnix(wide);
-  if (!unix) return std::nullopt;
-  std::string out = unix;
-  HeapFree(GetProcessHeap(), 0, unix);
-  return out;
-}
-
-bool OpensForWriting(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(file);
-  return true;
-}
-
-// A file made immutable with chattr (under Wine, as root: read-only attributes do not stop
-// root), made mutable again when this goes. Wine starts a Unix program given by its Unix path
-// but hands back no handle to wait on, so the change is awaited: an immutable file cannot be
-// opened for writing.
-class Immutable {
- public:
-  explicit Immutable(const std::string& path) : path_(path), unix_(UnixPath(path)) {
-    if (!unix_) return;
-    active_ = Chattr("+i", false);
-  }
-  Immutable(const Immutable&) = delete;
-  Immutable& operator=(const Immutable&) = delete;
-  ~Immutable() {
-    // Also when +i seemed refused: it may have come late.
-    if (unix_) Chattr("-i", true);
-  }
-  bool Active() const { return active_; }
-
- private:
-  bool Chattr(const char* flag, bool writable) {
-    std::string command = "/usr/bin/chattr " + std::string(flag) + " \"" + *unix_ + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-      return false;
-    if (process.hThread) CloseHandle(process.hThread);
-    if (process.hProcess) CloseHandle(process.hProcess);
-    for (int i = 0; i < 200; ++i) {
-      if (OpensForWriting(path_) == writable) return true;
-      Sleep(25);
-    }
-    return false;
-  }
-
-  std::string path_;
-  std::optional<std::string> unix_;
-  bool active_ = false;
-};
-
 // Removes what stands at a path: a file, whatever its attributes, or an empty folder.
 void RemovePath(const std::string& path) {
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -531,7 +466,7 @@ TEST_P(HostileSettings, FormStartsOnTheScreenAndClosesSavingOrSayingItCannot) {
   } else {
     ASSERT_TRUE(WriteAll(ini, before)) << ini;
   }
-  std::optional<Immutable> immutable;
+  std::optional<e2e::Immutable> immutable;
   if (c.kind == Kind::immutable) {
     immutable.emplace(ini);
     if (!immutable->Active()) GTEST_SKIP() << "chattr +i was refused here: no file to test";

@@ -85,69 +85,6 @@ void CloseOverAFileItCannotWrite(Program& program, const std::string& what) {
   EXPECT_EQ(program.ExitCode(), 0u) << what;
 }
 
-// Under Wine, a folder made immutable with chattr, which stops even root's writes; restored
-// when this goes. Nothing on Windows, nor where chattr does not work.
-class ImmutableFolder {
- public:
-  explicit ImmutableFolder(std::string folder) : folder_(std::move(folder)) {
-    const auto toUnix = ToUnix();
-    if (!toUnix) return;
-    WCHAR wide[MAX_PATH * 2] = {};
-    if (!MultiByteToWideChar(CP_ACP, 0, folder_.c_str(), -1, wide, MAX_PATH * 2)) return;
-    char* unix = toUnix(wide);
-    if (!unix) return;
-    unixPath_ = unix;
-    HeapFree(GetProcessHeap(), 0, unix);
-    active_ = Chattr("+i", false);
-    if (!active_) Chattr("-i", true);  // in case it comes late
-  }
-  ~ImmutableFolder() {
-    if (active_) Chattr("-i", true);
-  }
-  ImmutableFolder(const ImmutableFolder&) = delete;
-  ImmutableFolder& operator=(const ImmutableFolder&) = delete;
-  bool Active() const { return active_; }
-  static bool UnderWine() { return ToUnix() != nullptr; }
-
- private:
-  using ToUnixFn = char*(CDECL*)(const WCHAR*);
-  static ToUnixFn ToUnix() {
-    return reinterpret_cast<ToUnixFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  }
-  // Whether a new file can be made in the folder now.
-  bool Writable() const {
-    const std::string probe = folder_ + "\\probe.tmp";
-    HANDLE file = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
-    DeleteFileA(probe.c_str());
-    return true;
-  }
-  // Wine starts a Unix program given by its Unix path, but hands back no handle to wait on:
-  // wait instead until the folder shows the change. True when it did.
-  bool Chattr(const char* flag, bool writable) {
-    std::string command = "/usr/bin/chattr " + std::string(flag) + " \"" + unixPath_ + "\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-      return false;
-    if (process.hThread) CloseHandle(process.hThread);
-    if (process.hProcess) CloseHandle(process.hProcess);
-    for (int i = 0; i < 200; ++i) {
-      if (Writable() == writable) return true;
-      Sleep(25);
-    }
-    return false;
-  }
-  std::string folder_;
-  std::string unixPath_;
-  bool active_ = false;
-};
-
 TEST(Placement, WindowComesBackWhereItWasLeftAndMaximizedOverItsNormalBounds) {
   const RECT placed = Rect(123, 87, 420, 310);
   Program first(e2e::KestrovaPath());
@@ -216,10 +153,10 @@ TEST(Placement, FileThatCannotBeWrittenIsReportedAndTheProgramStillEnds) {
   {
     // As in a program's folder where only the settings file was made writable for users.
     SCOPED_TRACE("a folder where no new file may be made, holding a file that can be written");
-    ImmutableFolder locked(folder);
+    e2e::Immutable locked(folder);
     if (!locked.Active()) {
       // Windows has no chattr; under Wine, as root, it must work.
-      if (ImmutableFolder::UnderWine())
+      if (e2e::Immutable::UnderWine())
         ADD_FAILURE() << "could not make the folder unwritable with chattr";
     } else {
       Program program(first.ExePath(), SameFolder());
@@ -241,7 +178,7 @@ TEST(Placement, FileThatCannotBeWrittenIsReportedAndTheProgramStillEnds) {
   }
   {
     SCOPED_TRACE("a folder where no new file may be made, without the file");
-    ImmutableFolder locked(folder);
+    e2e::Immutable locked(folder);
     if (locked.Active()) {
       Program program(first.ExePath(), SameFolder());
       CloseOverAFileItCannotWrite(program, "a folder where no new file may be made");
