@@ -10,13 +10,13 @@
 
 static int next_process, next_module;
 
-__declspec(dllexport) HANDLE WINAPI CreateToolhelp32Snapshot(DWORD flags, DWORD process) {
+HANDLE WINAPI CreateToolhelp32Snapshot(DWORD flags, DWORD process) {
   (void)flags;
   (void)process;
   return SNAPSHOT;
 }
 
-__declspec(dllexport) BOOL WINAPI Process32Next(HANDLE snapshot, PROCESSENTRY32* entry) {
+BOOL WINAPI Process32Next(HANDLE snapshot, PROCESSENTRY32* entry) {
   if (snapshot != SNAPSHOT || entry->dwSize < sizeof *entry || next_process >= 2) return FALSE;
   const DWORD base = 0x1000u * (DWORD)++next_process;
   entry->cntUsage = base + 1;
@@ -32,12 +32,12 @@ __declspec(dllexport) BOOL WINAPI Process32Next(HANDLE snapshot, PROCESSENTRY32*
   return TRUE;
 }
 
-__declspec(dllexport) BOOL WINAPI Process32First(HANDLE snapshot, PROCESSENTRY32* entry) {
+BOOL WINAPI Process32First(HANDLE snapshot, PROCESSENTRY32* entry) {
   next_process = 0;
   return Process32Next(snapshot, entry);
 }
 
-__declspec(dllexport) BOOL WINAPI Module32Next(HANDLE snapshot, MODULEENTRY32* entry) {
+BOOL WINAPI Module32Next(HANDLE snapshot, MODULEENTRY32* entry) {
   if (snapshot != SNAPSHOT || entry->dwSize < sizeof *entry || next_module >= 2) return FALSE;
   const DWORD base = 0x1000u * (DWORD)++next_module;
   entry->th32ModuleID = base + 1;
@@ -54,7 +54,7 @@ __declspec(dllexport) BOOL WINAPI Module32Next(HANDLE snapshot, MODULEENTRY32* e
   return TRUE;
 }
 
-__declspec(dllexport) BOOL WINAPI Module32First(HANDLE snapshot, MODULEENTRY32* entry) {
+BOOL WINAPI Module32First(HANDLE snapshot, MODULEENTRY32* entry) {
   next_module = 0;
   return Module32Next(snapshot, entry);
 }
