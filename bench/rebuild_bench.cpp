@@ -84,7 +84,7 @@ class UncountedTree final : public ui::TreePeer {
   void SetText(const std::string& text) override { t_->SetText(text); }
   void SetEnabled(bool enabled) override { t_->SetEnabled(enabled); }
   void SetBounds(const ui::Bounds& b) override { t_->SetBounds(b); }
-  ui::TreeItem InsertItem(ui::TreeItem parent, ui::TTreeNode* node, const std::string& text) override {
+  ui::TreeItem InsertItem(ui::TreeItem parent, ui::TTreeNode* node, const char* text) override {
     Outside o;
     return t_->InsertItem(parent, node, text);
   }
@@ -188,7 +188,7 @@ struct Program {
     const std::string suffix = " \\ " + std::to_string(static_cast<std::int32_t>(window));
     ui::TTreeNode* root = KestrovaUnit::WindowsNode;
     for (int i = 0; i < root->Count(); ++i) {
-      const std::string& t = root->Item(i)->Text();
+      const std::string_view t = root->Item(i)->Text();
       if (t.size() >= suffix.size() && t.compare(t.size() - suffix.size(), suffix.size(), suffix) == 0)
         return root->Item(i);
     }

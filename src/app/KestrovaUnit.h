@@ -3,6 +3,7 @@
 // and the "Update" command.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "os/snapshots.h"
@@ -48,7 +49,7 @@ class TKestrovaWindow : public ui::TForm {
   void Windows1Click(TComponent* Sender);
   bool AddKids(TTreeNode* Node);
   void TVExpanding(TComponent* Sender, TTreeNode* Node, bool& AllowExpansion);
-  os::Hwnd GetHandle(const std::string& text);
+  os::Hwnd GetHandle(std::string_view text);
   TTreeNode* GetRootNode(TTreeNode* Node);
   // Whether GetRootNode of the node is WindowsNode. While no "Windows" root stands (its
   // insertion was refused) no node is: a root's GetRootNode is none, as WindowsNode is then.

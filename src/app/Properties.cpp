@@ -290,7 +290,7 @@ std::optional<std::uint32_t> ProcessIdOf(const ui::TTreeNode* record) {
 std::optional<std::string> ModulePathOf(const ui::TTreeNode* record) {
   constexpr int kPathField = 6;
   if (record->Count() <= kPathField) return std::nullopt;
-  return record->Item(kPathField)->Text();
+  return std::string(record->Item(kPathField)->Text());
 }
 
 int IndexInParent(const ui::TTreeNode* node) {
@@ -303,7 +303,7 @@ int IndexInParent(const ui::TTreeNode* node) {
 
 // What names a node among its siblings, whatever else a rebuild changes.
 std::string KeyOf(const ui::TTreeNode* node) {
-  if (!node->Parent()) return node->Text();
+  if (!node->Parent()) return std::string(node->Text());
   const ui::TTreeNode* root = RootOf(node);
   if (root == WindowsNode) return std::string(LastWord(node->Text()));
   if (node->Parent() == root) {
@@ -312,7 +312,7 @@ std::string KeyOf(const ui::TTreeNode* node) {
     } else if (root == ModulesNode) {
       if (auto path = ModulePathOf(node)) return "module " + *path;
     }
-    return "text " + node->Text();
+    return "text " + std::string(node->Text());
   }
   std::string key = "#";
   return key += ui::IntToStr(IndexInParent(node));

@@ -31,10 +31,10 @@ std::string WindowNodeText(os::Hwnd handle) {
   return text;
 }
 
-os::Hwnd TKestrovaWindow::GetHandle(const std::string& text) {
+os::Hwnd TKestrovaWindow::GetHandle(std::string_view text) {
   std::size_t start = text.size();
   while (start > 0 && text[start - 1] != ' ') --start;
-  return static_cast<os::Hwnd>(ui::StrToInt(std::string_view(text).substr(start)));
+  return static_cast<os::Hwnd>(ui::StrToInt(text.substr(start)));
 }
 
 TTreeNode* TKestrovaWindow::GetRootNode(TTreeNode* Node) {

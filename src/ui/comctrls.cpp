@@ -1,42 +1,77 @@
 #include "ui/comctrls.h"
 
+#include <algorithm>
+#include <new>
+
 #include "ui/forms.h"
 
 namespace ui {
 namespace {
-constexpr std::size_t kFirstChildren = 4;
+constexpr std::uint32_t kFirstChildren = 4;
 }  // namespace
+
+TTreeNodes& TTreeNode::Owner() const {
+  const TTreeNode* node = this;
+  while (node->parent_) node = node->parent_;
+  return static_cast<const TTreeNodes::Top*>(node)->owner;
+}
 
 void TTreeNode::SetImageIndex(int index) {
   imageIndex_ = index;
-  owner_.view_.Tree().SetImageIndex(item_, index);
+  Owner().view_.Tree().SetImageIndex(item_, index);
 }
 
-bool TTreeNode::Expanded() const { return owner_.view_.Tree().IsExpanded(item_); }
+bool TTreeNode::Expanded() const { return Owner().view_.Tree().IsExpanded(item_); }
 
-TTreeNodes::~TTreeNodes() = default;
+TTreeNodes::~TTreeNodes() {
+  for (int i = 0; i < root_.Count(); ++i) Destroy(root_.Item(i));
+  ::operator delete(root_.children_);
+}
 
-TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, std::string text) {
-  auto& siblings = parent ? parent->children_ : roots_;
-  // Room for a few children at the first: most windows have only a few, and growing one slot
-  // at a time cost a rebuild an allocation for every second node. The room is made before the
-  // control takes the item, so that nothing can fail between the two.
-  if (siblings.size() == siblings.capacity()) {
-    siblings.reserve(siblings.empty() ? kFirstChildren : 2 * siblings.size());
+void TTreeNodes::Destroy(TTreeNode* node) {
+  for (int i = 0; i < node->Count(); ++i) Destroy(node->Item(i));
+  ::operator delete(node->children_);
+  node->~TTreeNode();
+  ::operator delete(node);
+}
+
+TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, std::string_view text) {
+  TTreeNode& owner = parent ? *parent : root_;
+  // The room is made before the control takes the item, so that nothing can fail between the
+  // two; it doubles, from a few at the first: most windows have only a few children.
+  TTreeNode::Children* children = owner.children_;
+  if (!children || children->count == children->capacity) {
+    const std::uint32_t capacity = children ? children->capacity * 2 : kFirstChildren;
+    auto* grown = static_cast<TTreeNode::Children*>(
+        ::operator new(sizeof(TTreeNode::Children) + capacity * sizeof(TTreeNode*)));
+    grown->count = children ? children->count : 0;
+    grown->capacity = capacity;
+    if (children) std::copy_n(children->Slots(), children->count, grown->Slots());
+    ::operator delete(children);
+    owner.children_ = children = grown;
   }
-  auto node = std::unique_ptr<TTreeNode>(new TTreeNode(*this, parent, std::move(text)));
+  void* memory = ::operator new(sizeof(TTreeNode) + text.size() + 1);
+  auto* node = new (memory) TTreeNode(&owner, text.size());
+  char* copy = reinterpret_cast<char*>(node + 1);
+  std::copy(text.begin(), text.end(), copy);
+  copy[text.size()] = '\0';
   // The node enters the model only once the control has it: a refused insertion raises and
   // leaves the model as the control is.
-  node->item_ = view_.Tree().InsertItem(parent ? parent->item_ : 0, node.get(), node->text_);
-  siblings.push_back(std::move(node));
+  try {
+    node->item_ = view_.Tree().InsertItem(parent ? parent->item_ : 0, node, copy);
+  } catch (...) {
+    Destroy(node);
+    throw;
+  }
+  children->Slots()[children->count++] = node;
   ++count_;
-  return siblings.back().get();
+  return node;
 }
 
 void TTreeNodes::MarkDeleting(TTreeNode& node, int& count) {
   node.deleting_ = true;
   ++count;
-  for (auto& child : node.children_) MarkDeleting(*child, count);
+  for (int i = 0; i < node.Count(); ++i) MarkDeleting(*node.Item(i), count);
 }
 
 void TTreeNodes::Delete(TTreeNode* node) {
@@ -45,39 +80,33 @@ void TTreeNodes::Delete(TTreeNode* node) {
   MarkDeleting(*node, removed);
   // Take the subtree out of the model first: the control reports a new selection while it
   // deletes, and the handler that runs then must find a whole tree without these nodes.
-  auto& siblings = node->parent_ ? node->parent_->children_ : roots_;
-  std::unique_ptr<TTreeNode> owned;
-  for (auto it = siblings.begin(); it != siblings.end(); ++it) {
-    if (it->get() == node) {
-      owned = std::move(*it);
-      siblings.erase(it);
-      break;
-    }
-  }
+  TTreeNode::Children& siblings = *node->parent_->children_;
+  TTreeNode** end = siblings.Slots() + siblings.count;
+  TTreeNode** slot = std::find(siblings.Slots(), end, node);
+  std::copy(slot + 1, end, slot);
+  --siblings.count;
   count_ -= removed;
+  struct Release {
+    TTreeNode* node;
+    ~Release() { Destroy(node); }
+  } release{node};
   view_.Tree().DeleteItem(node->item_);
 }
 
 TTreeNode* TTreeNodes::Item(int absoluteIndex) const {
   if (absoluteIndex < 0 || absoluteIndex >= count_) return nullptr;
   // Walk the pre-order without building it: skip no subtree, stop at the index.
-  std::vector<const std::vector<std::unique_ptr<TTreeNode>>*> levels{&roots_};
-  std::vector<std::size_t> positions{0};
+  std::vector<std::pair<const TTreeNode*, int>> levels{{&root_, 0}};
   int index = 0;
   while (!levels.empty()) {
-    auto& level = *levels.back();
-    std::size_t& position = positions.back();
-    if (position == level.size()) {
+    auto& [parent, position] = levels.back();
+    if (position == parent->Count()) {
       levels.pop_back();
-      positions.pop_back();
       continue;
     }
-    TTreeNode* node = level[position++].get();
+    TTreeNode* node = parent->Item(position++);
     if (index++ == absoluteIndex) return node;
-    if (!node->children_.empty()) {
-      levels.push_back(&node->children_);
-      positions.push_back(0);
-    }
+    if (node->HasChildren()) levels.push_back({node, 0});
   }
   return nullptr;
 }
@@ -86,14 +115,12 @@ std::vector<TTreeNode*> TTreeNodes::PreOrder() const {
   std::vector<TTreeNode*> out;
   out.reserve(count_);
   std::vector<TTreeNode*> stack;
-  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+  for (int i = root_.Count(); i-- > 0;) stack.push_back(root_.Item(i));
   while (!stack.empty()) {
     TTreeNode* node = stack.back();
     stack.pop_back();
     out.push_back(node);
-    for (auto it = node->children_.rbegin(); it != node->children_.rend(); ++it) {
-      stack.push_back(it->get());
-    }
+    for (int i = node->Count(); i-- > 0;) stack.push_back(node->Item(i));
   }
   return out;
 }

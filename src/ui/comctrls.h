@@ -1,9 +1,11 @@
 #pragma once
 // The tree view and its node collection. The nodes are our own objects; the control only shows
 // them. Reading the tree (counts, order, parents, texts) never asks the control.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/controls.h"
@@ -12,35 +14,47 @@ namespace ui {
 
 class TTreeNodes;
 
+// A node is one allocation, its text after it: a rebuild makes thousands, and the tree control
+// keeps a copy of every text besides. Its children are one more, shared by all of them.
 class TTreeNode {
  public:
   TTreeNode(const TTreeNode&) = delete;
   TTreeNode& operator=(const TTreeNode&) = delete;
 
-  const std::string& Text() const { return text_; }
+  std::string_view Text() const { return {TextData(), length_}; }
   int ImageIndex() const { return imageIndex_; }
   void SetImageIndex(int index);
-  TTreeNode* Parent() const { return parent_; }
-  bool HasChildren() const { return !children_.empty(); }
-  int Count() const { return static_cast<int>(children_.size()); }
-  TTreeNode* Item(int index) const { return children_[index].get(); }
+  TTreeNode* Parent() const { return parent_->parent_ ? parent_ : nullptr; }
+  bool HasChildren() const { return Count() > 0; }
+  int Count() const { return children_ ? static_cast<int>(children_->count) : 0; }
+  TTreeNode* Item(int index) const { return children_->Slots()[index]; }
   TreeItem ItemId() const { return item_; }
   bool Expanded() const;  // shown open, as the control sees it
   // True from the moment its deletion begins: the node is then no longer part of the tree.
   bool Deleting() const { return deleting_; }
 
+ protected:
+  TTreeNode(TTreeNode* parent, std::size_t length)
+      : parent_(parent), length_(static_cast<std::uint32_t>(length)) {}
+  ~TTreeNode() = default;
+
  private:
   friend class TTreeNodes;
-  TTreeNode(TTreeNodes& owner, TTreeNode* parent, std::string text)
-      : owner_(owner), parent_(parent), text_(std::move(text)) {}
+  // The children in order, in one block: the counts, then the pointers.
+  struct Children {
+    std::uint32_t count, capacity;
+    TTreeNode** Slots() { return reinterpret_cast<TTreeNode**>(this + 1); }
+  };
+  const char* TextData() const { return reinterpret_cast<const char*>(this + 1); }
+  TTreeNodes& Owner() const;
 
-  TTreeNodes& owner_;
-  TTreeNode* parent_;
-  std::string text_;
-  int imageIndex_ = 0;
+  TTreeNode* parent_;  // for a root, the collection's own node above the roots
+  Children* children_ = nullptr;
   TreeItem item_ = 0;
-  bool deleting_ = false;
-  std::vector<std::unique_ptr<TTreeNode>> children_;
+  int imageIndex_ = 0;
+  std::uint32_t length_ : 31;
+  std::uint32_t deleting_ : 1 = 0;
+  // The text follows, ended by a zero.
 };
 
 class TTreeView;
@@ -52,24 +66,30 @@ class TTreeNodes {
   TTreeNodes(const TTreeNodes&) = delete;
   TTreeNodes& operator=(const TTreeNodes&) = delete;
 
-  // Appends a node as the last child of parent, or as the last root when parent is null. The
-  // text is taken over, not copied.
-  TTreeNode* AddChild(TTreeNode* parent, std::string text);
+  // Appends a node as the last child of parent, or as the last root when parent is null.
+  TTreeNode* AddChild(TTreeNode* parent, std::string_view text);
   void Delete(TTreeNode* node);  // with its whole subtree
   int Count() const { return count_; }  // nodes of the whole tree
   // The node at an absolute index of the pre-order, found by walking from the first root.
   TTreeNode* Item(int absoluteIndex) const;
   std::vector<TTreeNode*> PreOrder() const;  // every node, in one pass
-  int RootCount() const { return static_cast<int>(roots_.size()); }
-  TTreeNode* Root(int index) const { return roots_[index].get(); }
+  int RootCount() const { return root_.Count(); }
+  TTreeNode* Root(int index) const { return root_.Item(index); }
   void BeginUpdate();
   void EndUpdate();
 
  private:
   friend class TTreeNode;
+  // Above the roots, holding them as a node holds its children; the way back from any node to
+  // its collection.
+  struct Top final : TTreeNode {
+    explicit Top(TTreeNodes& nodes) : TTreeNode(nullptr, 0), owner(nodes) {}
+    TTreeNodes& owner;
+  };
   static void MarkDeleting(TTreeNode& node, int& count);
+  static void Destroy(TTreeNode* node);
   TTreeView& view_;
-  std::vector<std::unique_ptr<TTreeNode>> roots_;
+  Top root_{*this};
   int count_ = 0;
   int updates_ = 0;
 };

@@ -32,17 +32,17 @@ class AppTest : public ::testing::Test {
   ui::TTreeNodes& Items() { return form->TV->Items(); }
   static std::vector<std::string> Texts(const std::vector<ui::TTreeNode*>& nodes) {
     std::vector<std::string> out;
-    for (auto* n : nodes) out.push_back(n->Text());
+    for (auto* n : nodes) out.emplace_back(n->Text());
     return out;
   }
   std::vector<std::string> RootTexts() {
     std::vector<std::string> out;
-    for (int i = 0; i < Items().RootCount(); ++i) out.push_back(Items().Root(i)->Text());
+    for (int i = 0; i < Items().RootCount(); ++i) out.emplace_back(Items().Root(i)->Text());
     return out;
   }
   static std::vector<std::string> ChildTexts(ui::TTreeNode* node) {
     std::vector<std::string> out;
-    for (int i = 0; i < node->Count(); ++i) out.push_back(node->Item(i)->Text());
+    for (int i = 0; i < node->Count(); ++i) out.emplace_back(node->Item(i)->Text());
     return out;
   }
   std::string NodeText(os::Hwnd w) { return KestrovaUnit::WindowNodeText(w); }
@@ -50,7 +50,7 @@ class AppTest : public ::testing::Test {
   static ui::TTreeNode* ChildFor(ui::TTreeNode* parent, os::Hwnd w) {
     const std::string suffix = " \\ " + std::to_string(static_cast<std::int32_t>(w));
     for (int i = 0; i < parent->Count(); ++i) {
-      const std::string& t = parent->Item(i)->Text();
+      const std::string_view t = parent->Item(i)->Text();
       if (t.size() >= suffix.size() && t.compare(t.size() - suffix.size(), suffix.size(), suffix) == 0)
         return parent->Item(i);
     }

@@ -74,7 +74,7 @@ TEST_F(ClassLibrary, AnErrorInAChangeHandlerStopsThatHandlerOnly) {
   form->TV->SetSelected(a);
   std::vector<std::string> steps;
   form->TV->OnChange = [&](ui::TComponent*, ui::TTreeNode* node) {
-    steps.push_back("change to " + (node ? node->Text() : std::string("none")));
+    steps.push_back("change to " + (node ? std::string(node->Text()) : std::string("none")));
     throw ui::Exception("change refused");
   };
   form->BitBtn1->OnClick = [&](ui::TComponent*) {

@@ -293,7 +293,7 @@ class KeepingPlace : public AppTest {
   std::vector<std::string> OpenTexts() {
     std::vector<std::string> out;
     for (ui::TTreeNode* n : Items().PreOrder()) {
-      if (n->Expanded()) out.push_back(n->Text());
+      if (n->Expanded()) out.emplace_back(n->Text());
     }
     return out;
   }

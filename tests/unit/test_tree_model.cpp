@@ -26,6 +26,32 @@ TEST_F(TreeModel, PreOrderAndAbsoluteIndexAgree) {
   EXPECT_EQ(items.Item(-1), nullptr);
 }
 
+// A node keeps its text whole, whatever it holds, and its place: its parent and its children
+// in order, also past the room a node first has for children.
+TEST_F(TreeModel, NodesKeepTextsParentsAndChildren) {
+  auto& items = Items();
+  const std::string texts[] = {"", "a", std::string(300, 'x'), std::string("a\0b", 3),
+                               "No Title \\ Class \\ 12345"};
+  ui::TTreeNode* parent = items.AddChild(nullptr, "parent");
+  std::vector<ui::TTreeNode*> made;
+  for (int round = 0; round < 3; ++round)
+    for (const std::string& text : texts) made.push_back(items.AddChild(parent, text));
+  ASSERT_EQ(parent->Count(), 15);
+  for (int i = 0; i < parent->Count(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(parent->Item(i), made[i]);
+    EXPECT_EQ(made[i]->Text(), texts[i % 5]);
+    EXPECT_EQ(made[i]->Parent(), parent);
+    EXPECT_FALSE(made[i]->HasChildren());
+  }
+  EXPECT_EQ(parent->Parent(), nullptr);
+  EXPECT_EQ(items.Root(items.RootCount() - 1), parent);
+  items.Delete(made[7]);
+  EXPECT_EQ(parent->Count(), 14);
+  EXPECT_EQ(parent->Item(7), made[8]);
+  EXPECT_EQ(parent->Item(6), made[6]);
+}
+
 TEST_F(TreeModel, DeletingASubtreeUpdatesCountAndOrder) {
   auto& items = Items();
   ui::TTreeNode* a = items.AddChild(nullptr, "a");
@@ -51,7 +77,7 @@ TEST_F(TreeModel, DeletingTheSelectionReportsAConsistentTree) {
   int countSeen = -1;
   form->TV->OnChange = [&](ui::TComponent*, ui::TTreeNode* node) {
     ui::TTreeNode* selected = form->TV->Selected();
-    seen.push_back(selected ? selected->Text() : "(none)");
+    seen.emplace_back(selected ? selected->Text() : "(none)");
     EXPECT_EQ(node, selected);
     countSeen = items.Count();
   };

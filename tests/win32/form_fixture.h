@@ -110,7 +110,7 @@ class Win32Form : public ::testing::Test {
   }
   std::vector<std::string> ModelItems() {
     std::vector<std::string> out;
-    for (auto* n : KestrovaUnit::KestrovaWindow->TV->Items().PreOrder()) out.push_back(n->Text());
+    for (auto* n : KestrovaUnit::KestrovaWindow->TV->Items().PreOrder()) out.emplace_back(n->Text());
     return out;
   }
 };

@@ -269,7 +269,7 @@ TEST_F(Win32Form, AnErrorInAChangeHandlerStopsThatHandlerOnly) {
   KestrovaWindow->TV->SetSelected(a);
   std::vector<std::string> steps;
   KestrovaWindow->TV->OnChange = [&](ui::TComponent*, ui::TTreeNode* node) {
-    steps.push_back("change to " + (node ? node->Text() : std::string("none")));
+    steps.push_back("change to " + (node ? std::string(node->Text()) : std::string("none")));
     throw ui::Exception("change refused");
   };
   KestrovaWindow->BitBtn1->OnClick = [&](ui::TComponent*) {

@@ -84,7 +84,7 @@ class Tree final : public Window<TreePeer> {
     if (!redraws_) --backend_.treesNotRedrawing;
   }
 
-  TreeItem InsertItem(TreeItem parent, TTreeNode* node, const std::string& text) override {
+  TreeItem InsertItem(TreeItem parent, TTreeNode* node, const char* text) override {
     if (backend_.refuseInsert && backend_.refuseInsert(text)) {
       throw Exception("Unable to insert a node into the tree");
     }

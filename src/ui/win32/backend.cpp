@@ -259,12 +259,12 @@ class Tree final : public Peer<TreePeer> {
     SendMessageA(Window(), TVM_SETINDENT, ScaleToScreen(19), 0);
   }
 
-  TreeItem InsertItem(TreeItem parent, TTreeNode* node, const std::string& text) override {
+  TreeItem InsertItem(TreeItem parent, TTreeNode* node, const char* text) override {
     TVINSERTSTRUCTA insert{};
     insert.hParent = parent ? reinterpret_cast<HTREEITEM>(parent) : TVI_ROOT;
     insert.hInsertAfter = TVI_LAST;
     insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    insert.item.pszText = const_cast<char*>(text.c_str());
+    insert.item.pszText = const_cast<char*>(text);
     insert.item.lParam = reinterpret_cast<LPARAM>(node);
     auto item = static_cast<TreeItem>(
         SendMessageA(Window(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
