@@ -397,6 +397,9 @@ class Form final : public Peer<FormPeer, Container> {
       SetWindowPlacement(Window(), &placement);
       return;
     }
+    // Moving a form costs a round of messages, ~0.5 ms under Wine, also to where it stands
+    // already; placing the form at start asks for its own bounds four times.
+    if (b == GetBounds()) return;
     Peer::SetBounds(b);
   }
   Bounds ClientSize() override {
