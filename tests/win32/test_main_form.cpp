@@ -8,6 +8,27 @@ namespace {
 
 using KestrovaUnit::KestrovaWindow;
 
+// A run keeps nothing beside the test executable: a settings file there would carry one run's
+// placement into the next.
+class NothingBesideTheExecutable : public ::testing::Environment {
+ public:
+  void SetUp() override { DeleteFileA(Ini().c_str()); }  // left by runs of older builds
+  void TearDown() override {
+    EXPECT_EQ(GetFileAttributesA(Ini().c_str()), INVALID_FILE_ATTRIBUTES)
+        << Ini() << " was written";
+  }
+
+ private:
+  static std::string Ini() {
+    char path[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string ini(path, n);
+    return ini.substr(0, ini.rfind('.')) + ".ini";
+  }
+};
+const auto* const kNothingBeside =
+    ::testing::AddGlobalTestEnvironment(new NothingBesideTheExecutable);
+
 constexpr int kForm = 0, kPanel = IDC_PANEL5;
 
 struct Component {
