@@ -114,7 +114,6 @@ class Subject {
     process_.reset();
   }
 
-  HWND Main() const { return main_; }
   HANDLE Process() const { return process_->Handle(); }
 
   // "Update", from the press to idle.
