@@ -13,7 +13,7 @@ targets=(strtoint gethandle nodetext baseformname inifile)
 # A folder configured from fuzz/ alone, as the fuzz targets once were, is configured anew; its
 # crashes and work corpus stay.
 cache="$build/CMakeCache.txt"
-if [ -f "$cache" ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$PWD" "$cache"; then
+if grep -qs '^CMAKE_HOME_DIRECTORY:INTERNAL=.*/fuzz$' "$cache"; then
   rm -rf "$cache" "$build/CMakeFiles"
 fi
 cmake --preset fuzz >/dev/null
