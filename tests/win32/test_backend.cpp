@@ -284,6 +284,70 @@ TEST_F(Win32Form, AnErrorInAChangeHandlerStopsThatHandlerOnly) {
   EXPECT_EQ(ControlItems(), (std::vector<std::string>{"Windows", "Processes", "Modules", "b"}));
 }
 
+// What a control shows on screen: its client area's pixels, with its size.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  bool operator==(const Picture&) const = default;
+};
+
+Picture PictureOf(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  Picture picture{client.right, client.bottom, {}};
+  HDC screen = GetDC(window);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = picture.width;
+  info.bmiHeader.biHeight = -picture.height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, picture.width, picture.height, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  const auto* first = static_cast<const std::uint32_t*>(bits);
+  picture.pixels.assign(first, first + picture.width * picture.height);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, screen);
+  return picture;
+}
+
+// A label whose text grows shows what a label made with that text shows: the whole new text,
+// not the old one's first line with the new strip beside it.
+TEST_F(Win32Form, ALabelShowsItsWholeTextAfterItGrows) {
+  struct Case {
+    ui::TLabel* label;
+    const char* before;
+    const char* after;
+    int left, top;  // a free place in the panel for the label made with the text
+  } cases[] = {{KestrovaWindow->VisibiltyLabel, "Visible", "Not Visible", 100, 50},
+               {KestrovaWindow->CaptionLabel, "Caption = Kestrova", "Caption Not Available", 200,
+                50}};
+  int id = 1900;
+  for (const Case& c : cases) {
+    c.label->SetCaption(c.before);
+    Pump();
+    c.label->SetCaption(c.after);
+    Pump();
+    ui::ControlLayout layout = c.label->Layout();
+    layout.name = "Made";
+    layout.left = c.left;
+    layout.top = c.top;
+    layout.caption = c.after;
+    layout.id = id++;
+    auto* made = new ui::TLabel(KestrovaWindow, KestrovaWindow->Panel5, layout);
+    Pump();
+    const Picture grown = PictureOf(reinterpret_cast<HWND>(c.label->Peer()->Handle()));
+    EXPECT_GT(grown.width, 0) << c.after;
+    EXPECT_TRUE(grown == PictureOf(reinterpret_cast<HWND>(made->Peer()->Handle()))) << c.after;
+  }
+}
+
 TEST_F(Win32Form, CloseEndsTheApplicationOnce) {
   SendMessageA(form, WM_CLOSE, 0, 0);
   EXPECT_TRUE(app->Terminated());

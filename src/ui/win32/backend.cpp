@@ -206,8 +206,9 @@ class Label final : public Peer<WindowPeer> {
     Attach(CreateChild(WC_STATICA, SS_LEFT | SS_NOPREFIX, 0, label, parent), &parent);
     SetText(label.Caption());
   }
+  // The size goes first: the static repaints itself at once when its text changes, and a
+  // resize after that repaints only the new strip, beside the old text's wrapped first line.
   void SetText(const std::string& text) override {
-    Peer::SetText(text);
     HDC dc = GetDC(Window());
     HGDIOBJ old = SelectObject(dc, backend->Font(Model().Layout().font));
     SIZE size{};
@@ -218,6 +219,7 @@ class Label final : public Peer<WindowPeer> {
     ReleaseDC(Window(), dc);
     SetWindowPos(Window(), nullptr, 0, 0, size.cx, metrics.tmHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Peer::SetText(text);
   }
   void SetBounds(const Bounds& b) override {
     // Keep the size the text gave; only the place comes from the layout.
