@@ -91,6 +91,8 @@ void TTreeNodes::Delete(TTreeNode* node) {
     ~Release() { Destroy(node); }
   } release{node};
   view_.Tree().DeleteItem(node->item_);
+  // While the subtree still stands, so that the last reported node, if inside, is no freed one.
+  view_.CheckSelection();
 }
 
 TTreeNode* TTreeNodes::Item(int absoluteIndex) const {
@@ -163,7 +165,13 @@ void TTreeView::DoClick() {
 
 void TTreeView::DoChange(TTreeNode* node) {
   if (node && node->Deleting()) node = nullptr;
+  reported_ = node;
   if (OnChange) Application->Guard([&] { OnChange(this, node); });
+}
+
+void TTreeView::CheckSelection() {
+  TTreeNode* selected = Selected();
+  if (selected != reported_) DoChange(selected);
 }
 
 bool TTreeView::DoExpanding(TTreeNode* node) {

@@ -117,9 +117,14 @@ class TTreeView : public TControl {
   void DoClick();
   void DoChange(TTreeNode* node);
   bool DoExpanding(TTreeNode* node);  // gives whether the node may open
+  // Raises the change event when the control's selection is not the one last reported: a
+  // control may move it without a notice (Wine's, when a node closes over it), and a delete
+  // may leave it elsewhere or nowhere. Called after a collapse and after a delete.
+  void CheckSelection();
 
  private:
   TreePeer* tree_;  // the peer, typed
+  TTreeNode* reported_ = nullptr;  // the selection the change event last reported
   std::unique_ptr<TTreeNodes> items_;
 };
 

@@ -557,6 +557,69 @@ std::optional<MessageBoxInfo> Program::Open(HTREEITEM item) {
   return SendAndWait(Control(IDC_TV), WM_KEYDOWN, VK_ADD, numpadPlus, "opening a node");
 }
 
+std::optional<MessageBoxInfo> Program::ClickButton(HTREEITEM item) {
+  HWND tree = Control(IDC_TV);
+  SendQuery(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+  // A long node's text may have scrolled the buttons out of sight, to the left.
+  SendQuery(tree, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+  RemoteMemory remote(process_.Handle(), sizeof(TVHITTESTINFO));
+  RECT rect = {};
+  std::memcpy(&rect, &item, sizeof item);
+  remote.Write(0, &rect, sizeof rect);
+  if (!SendQuery(tree, TVM_GETITEMRECT, TRUE, static_cast<LPARAM>(remote.Address())))
+    throw DriverError("the node whose button to click is not shown");
+  remote.Read(0, &rect, sizeof rect);
+  // The button lies left of the text, on the item's line: found by hit tests along it.
+  const int y = (rect.top + rect.bottom) / 2;
+  for (int x = 0; x < rect.left; ++x) {
+    TVHITTESTINFO hit = {};
+    hit.pt = {x, y};
+    remote.Write(0, &hit, sizeof hit);
+    SendQuery(tree, TVM_HITTEST, 0, static_cast<LPARAM>(remote.Address()));
+    remote.Read(0, &hit, sizeof hit);
+    if (hit.hItem != item || !(hit.flags & TVHT_ONITEMBUTTON)) continue;
+    const LPARAM point = MAKELPARAM(x, y);
+    const ULONG_PTR id = NewReplyId();
+    if (!SendMessageCallbackA(tree, WM_LBUTTONDOWN, MK_LBUTTON, point, OnReply, id))
+      throw DriverError(LastError("SendMessageCallbackA, clicking a node's button"));
+    pending_.push_back(id);
+    PostMessageA(tree, WM_LBUTTONUP, 0, point);
+    return WaitForReplies("clicking a node's button");
+  }
+  throw DriverError("no button found left of the node's text, which starts at x = " +
+                    std::to_string(rect.left));
+}
+
+void Program::PressKeys(const std::vector<WORD>& virtualKeys) {
+  SetForegroundWindow(main_);
+  const auto deadline = Clock::now() + options_.timeout;
+  while (GetForegroundWindow() != main_) {
+    if (Clock::now() > deadline) throw DriverError("the program's window did not come to the front");
+    PumpWaiting();
+    WaitABit(process_.Handle(), 5);
+  }
+  std::vector<INPUT> inputs;
+  for (WORD key : virtualKeys) {
+    for (DWORD flags : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+      INPUT input = {};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wVk = key;
+      input.ki.dwFlags = flags;
+      inputs.push_back(input);
+    }
+  }
+  const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  if (sent != inputs.size()) throw DriverError(LastError("SendInput"));
+}
+
+HWND Program::Focus() const {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(main_, nullptr), &info))
+    throw DriverError(LastError("GetGUIThreadInfo"));
+  return info.hwndFocus;
+}
+
 std::optional<MessageBoxInfo> Program::Collapse(HTREEITEM item) {
   if (auto box = Select(item)) return box;
   const LPARAM numpadMinus = 1 | (0x4A << 16);

@@ -217,6 +217,14 @@ class Program {
   std::optional<MessageBoxInfo> Open(HTREEITEM item);
   // Selects the node and presses "-", which closes it.
   std::optional<MessageBoxInfo> Collapse(HTREEITEM item);
+  // A left click on the node's [+] or [-] button, which opens or closes it and leaves the
+  // selection to the control.
+  std::optional<MessageBoxInfo> ClickButton(HTREEITEM item);
+  // Real key input (SendInput): brings the main window to the foreground, then presses and
+  // releases each key in turn. Returns once the keys are sent; the program gets them after.
+  void PressKeys(const std::vector<WORD>& virtualKeys);
+  // The window of the program's thread that has the keyboard focus, or null.
+  HWND Focus() const;
 
   // A window's text as it answers WM_GETTEXT (a label, a button, the form).
   std::string Text(HWND window) const;

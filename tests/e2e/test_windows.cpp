@@ -581,4 +581,26 @@ TEST_F(AfterUpdate, ShowAndHideOnTheWindowOfAStoppedProgramLeaveTheProgramAnswer
   }
 }
 
+// Closing a node with its [-] button while one of its children is selected: the control moves
+// the selection to the node (under Wine without a notice), and the panel describes that node,
+// the one "Show" and "Hide fff" act on.
+TEST_F(AfterUpdate, ClosingANodeOverTheSelectionDescribesTheNode) {
+  const HTREEITEM subject = NodeOf(program().ReadTree(), scene->treeSubject)->item;
+  auto box = program().Open(subject);
+  ASSERT_FALSE(box) << box->text;
+  const TreeNode* childA = NodeOf(program().ReadTree(), scene->treeSubject)->ChildFor(scene->childA);
+  ASSERT_NE(childA, nullptr);
+  box = program().Select(childA->item);
+  ASSERT_FALSE(box) << box->text;
+  ASSERT_EQ(program().Text(IDC_CAPTIONLABEL), "Caption = Child A");
+  box = program().ClickButton(subject);
+  ASSERT_FALSE(box) << box->text;
+  const Tree tree = program().ReadTree();
+  EXPECT_FALSE(NodeOf(tree, scene->treeSubject)->expanded);
+  EXPECT_EQ(tree.selected, subject);
+  EXPECT_EQ(program().Text(IDC_CAPTIONLABEL), "Caption = E2E tree subject");
+  EXPECT_EQ(program().Text(IDC_CHILDCOUNTLABEL),
+            "Child count = " + std::to_string(DescendantCount(scene->treeSubject)));
+}
+
 }  // namespace

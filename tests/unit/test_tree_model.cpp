@@ -87,6 +87,21 @@ TEST_F(TreeModel, DeletingTheSelectionReportsAConsistentTree) {
   EXPECT_EQ(form->TV->Selected(), b);
 }
 
+// A delete that leaves no selection at all, which the control reports with no notice, is
+// reported as a change to none.
+TEST_F(TreeModel, DeletingTheSelectionReportsEveryChangeUpToNone) {
+  auto& items = Items();
+  std::vector<std::string> seen;
+  form->TV->OnChange = [&](ui::TComponent*, ui::TTreeNode* node) {
+    seen.push_back(node ? std::string(node->Text()) : "none");
+  };
+  form->TV->SetSelected(items.Root(0));
+  seen.clear();
+  while (items.RootCount() > 0) items.Delete(items.Root(0));
+  EXPECT_EQ(seen, (std::vector<std::string>{"Processes", "Modules", "none"}));
+  EXPECT_EQ(form->TV->Selected(), nullptr);
+}
+
 TEST_F(TreeModel, DeletingTheLastRootWhileSelectedMovesToThePreviousRoot) {
   auto& items = Items();
   ui::TTreeNode* last = items.AddChild(nullptr, "last");

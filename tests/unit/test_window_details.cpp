@@ -64,6 +64,19 @@ TEST_F(Details, EveryDepthOfDescendantsCounts) {
   EXPECT_EQ(form->ChildCountLabel->Caption(), "Child count = 0");
 }
 
+// Closing a node over the selected child moves the selection to the node, as Wine's control
+// does it, without a notice: the panel then describes that node, the one "Hide fff" acts on.
+TEST_F(Details, ClosingANodeOverTheSelectionDescribesTheNode) {
+  ui.ExpandNode(*form->TV, targetNode);
+  Select(ChildFor(targetNode, kidA));
+  ASSERT_EQ(form->CaptionLabel->Caption(), "Caption = A");
+  ui.CollapseNode(*form->TV, targetNode);
+  EXPECT_EQ(form->TV->Selected(), targetNode);
+  EXPECT_EQ(Read(), kTargetVisible);
+  ui.PressButton(*form->HideWindowBtn);
+  EXPECT_FALSE(sim.desktop.IsWindowVisible(target));
+}
+
 TEST_F(Details, StateLabelsFollowTheWindow) {
   sim.desktop.SetZoomed(target, true);
   sim.desktop.SetEnabled(target, false);

@@ -135,9 +135,12 @@ class Tree final : public Window<TreePeer> {
     auto it = items_.find(id);
     if (it != items_.end() && !it->second.children.empty()) it->second.expanded = true;
   }
+  // As Wine's control: a selection inside moves to the closing item without a notice.
   void Collapse(TreeItem id) {
     auto it = items_.find(id);
-    if (it != items_.end()) it->second.expanded = false;
+    if (it == items_.end()) return;
+    it->second.expanded = false;
+    if (selected_ && selected_ != id && Within(selected_, id)) selected_ = id;
   }
   void SetRedraw(bool on) override {
     if (!on) ++backend_.redrawOffCount;
@@ -239,7 +242,9 @@ void HeadlessBackend::ExpandNode(TTreeView& tree, TTreeNode* node) {
 }
 
 void HeadlessBackend::CollapseNode(TTreeView& tree, TTreeNode* node) {
-  if (node) static_cast<Tree&>(tree.Tree()).Collapse(node->ItemId());
+  if (!node) return;
+  static_cast<Tree&>(tree.Tree()).Collapse(node->ItemId());
+  tree.CheckSelection();
 }
 
 void HeadlessBackend::PostClose(TForm& form) {

@@ -28,6 +28,10 @@ struct Message {
   LRESULT result = 0;
 };
 
+// A message a control posts to its container for itself, to act once the message it is in
+// has been handled: wParam is its control ID, lParam its window.
+constexpr UINT kLater = WM_APP + 1;
+
 class Container;
 Container* ContainerOf(HWND window);
 
@@ -107,6 +111,10 @@ class Container : public Control {
         from = reinterpret_cast<HWND>(m.wParam);
         if (from == Window()) return nullptr;
         id = GetDlgCtrlID(from);
+        break;
+      case kLater:
+        from = reinterpret_cast<HWND>(m.lParam);
+        id = static_cast<int>(m.wParam);
         break;
       default:
         return nullptr;
@@ -317,7 +325,12 @@ class Tree final : public Peer<TreePeer> {
 
   // The control's notifications, turned into the tree view's events.
   bool OnMessage(Message& m) override {
-    if (!m.reflected || m.message != WM_NOTIFY) return false;
+    if (!m.reflected) return false;
+    if (m.message == kLater) {
+      view_.CheckSelection();
+      return true;
+    }
+    if (m.message != WM_NOTIFY) return false;
     // The same layout in both character sets.
     const auto& changes = *reinterpret_cast<const NMTREEVIEWA*>(m.lParam);
     switch (changes.hdr.code) {
@@ -333,6 +346,15 @@ class Tree final : public Peer<TreePeer> {
         if (changes.action & TVE_EXPAND && !expanding_) {
           const bool allow = view_.DoExpanding(reinterpret_cast<TTreeNode*>(changes.itemNew.lParam));
           m.result = allow ? FALSE : TRUE;
+        }
+        return true;
+      case TVN_ITEMEXPANDEDA:
+      case TVN_ITEMEXPANDEDW:
+        // Wine's control moves a selection inside a closing item to it after this notice, and
+        // reports nothing (Windows' reports it): the selection is checked once it has moved.
+        if (changes.action & TVE_COLLAPSE) {
+          PostMessageA(GetParent(Window()), kLater, static_cast<WPARAM>(Id()),
+                       reinterpret_cast<LPARAM>(Window()));
         }
         return true;
       default:
