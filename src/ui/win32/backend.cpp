@@ -68,7 +68,16 @@ class Peer : public Interface, public Base {
   explicit Peer(TControl& model) : Base(model) {}
   std::uintptr_t Handle() const override { return reinterpret_cast<std::uintptr_t>(this->Window()); }
   void SetText(const std::string& text) override { SetWindowTextA(this->Window(), text.c_str()); }
-  void SetEnabled(bool enabled) override { EnableWindow(this->Window(), enabled); }
+  void SetEnabled(bool enabled) override {
+    // As in a dialog, the focus moves on to the next tab stop first: a disabled window keeps
+    // no focus, and a window with none takes no keys at all.
+    const HWND window = this->Window();
+    if (!enabled && GetFocus() == window) {
+      const HWND next = GetNextDlgTabItem(GetAncestor(window, GA_ROOT), window, FALSE);
+      if (next && next != window) SetFocus(next);
+    }
+    EnableWindow(window, enabled);
+  }
   void SetBounds(const Bounds& b) override {
     SetWindowPos(this->Window(), nullptr, b.left, b.top, b.width, b.height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
@@ -245,15 +254,39 @@ class Label final : public Peer<WindowPeer> {
   }
 };
 
+// A push button. It reports its focus (BS_NOTIFY), so that the default-button look follows the
+// focus as the dialog manager has it: Enter presses the button that looks so. The look is set
+// once the focus change is done: the dialog manager resets the looks after it moves the focus
+// with Tab, and knows no button inside a panel.
 class Button final : public Peer<WindowPeer> {
  public:
   Button(TBitBtn& button, Container& parent) : Peer(button), button_(button) {
-    Attach(CreateChild(WC_BUTTONA, BS_PUSHBUTTON | WS_TABSTOP, 0, button, parent), &parent);
+    Attach(CreateChild(WC_BUTTONA, BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP, 0, button, parent),
+           &parent);
   }
   bool OnMessage(Message& m) override {
-    if (!m.reflected || m.message != WM_COMMAND || HIWORD(m.wParam) != BN_CLICKED) return false;
-    button_.Click();
-    return true;
+    if (!m.reflected) return false;
+    if (m.message == kLater) {
+      const LONG_PTR look = GetFocus() == Window() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+      if ((GetWindowLongPtrA(Window(), GWL_STYLE) & BS_TYPEMASK) != look) {
+        SendMessageA(Window(), BM_SETSTYLE, static_cast<WPARAM>(look), TRUE);
+      }
+      return true;
+    }
+    if (m.message != WM_COMMAND) return false;
+    switch (HIWORD(m.wParam)) {
+      case BN_CLICKED:
+      case BN_DOUBLECLICKED:  // the second press of a double click, with BS_NOTIFY
+        button_.Click();
+        return true;
+      case BN_SETFOCUS:
+      case BN_KILLFOCUS:
+        PostMessageA(GetParent(Window()), kLater, static_cast<WPARAM>(Id()),
+                     reinterpret_cast<LPARAM>(Window()));
+        return true;
+      default:
+        return false;
+    }
   }
 
  private:
@@ -482,6 +515,17 @@ class Form final : public Peer<FormPeer, Container> {
       case WM_CLOSE:
         form_.Close();
         return true;
+      case DM_GETDEFID: {
+        // Asked by the dialog manager on Enter: the focused push button, which has the
+        // default look (a form of ours names no default button of its own).
+        const HWND focus = GetFocus();
+        if (!focus || !IsChild(Window(), focus) ||
+            !(SendMessageA(focus, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON)) {
+          return false;
+        }
+        m.result = MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+        return true;
+      }
       case WM_ACTIVATE:
         // Focus goes back where it was, and at first to the first tab stop.
         if (LOWORD(m.wParam) == WA_INACTIVE) {
