@@ -1,29 +1,15 @@
 // The "Processes" and "Modules" branches: one node per record of a Toolhelp32 snapshot, with
 // the record's fields as leaves. Both branches are rebuilt the same way; only the record kind,
 // the snapshot's flags and the fields shown differ.
-#include <algorithm>
-#include <cstddef>
 #include <initializer_list>
 #include <string>
 
 #include "app/KestrovaUnit.h"
+#include "app/Records.h"
 #include "ui/sysutils.h"
 
 namespace KestrovaUnit {
 namespace {
-
-// The text of a fixed-size field up to its first NUL; a field without one ends with the field,
-// never past it.
-template <std::size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, std::find(field, field + N, '\0'));
-}
-
-// The text after the last "\" or ":"; the whole text when it holds neither.
-std::string FileNamePart(const std::string& path) {
-  const std::size_t cut = path.find_last_of("\\:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
 
 std::string Unsigned(const char* prefix, std::uint32_t value) {
   return prefix + ui::UIntToStr(value);
@@ -37,22 +23,6 @@ void AddEntryNode(ui::TTreeNodes& items, TTreeNode* root, const std::string& tex
   ApplyFolderRule(node);
   for (int i = 0; i < node->Count(); ++i) node->Item(i)->SetImageIndex(1);
 }
-
-// Owns a snapshot handle for one rebuild: it is closed whatever value it has, also when a step
-// of the walk raises.
-class OwnedSnapshot {
- public:
-  OwnedSnapshot(os::Snapshots& snapshots, std::uint32_t flags)
-      : snapshots_(snapshots), handle_(snapshots.CreateToolhelp32Snapshot(flags, 0)) {}
-  ~OwnedSnapshot() { snapshots_.CloseHandle(handle_); }
-  OwnedSnapshot(const OwnedSnapshot&) = delete;
-  OwnedSnapshot& operator=(const OwnedSnapshot&) = delete;
-  os::SnapshotHandle get() const { return handle_; }
-
- private:
-  os::Snapshots& snapshots_;
-  os::SnapshotHandle handle_;
-};
 
 // Replaces a branch's root and fills it from a fresh snapshot: one query after another on the
 // same record, each stored record handed on as a copy, until a query gives false. The

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "app/KestrovaUnit.h"
+#include "app/Records.h"
 #include "ui/sysutils.h"
 
 namespace KestrovaUnit {
@@ -90,32 +91,18 @@ std::string RectText(const os::Rect& r) {
 
 std::string NodeTextOrNone(os::Hwnd h) { return h ? WindowNodeText(h) : "(none)"; }
 
-template <std::size_t N>
-std::string FieldText(const char (&field)[N]) {
-  return std::string(field, std::find(field, field + N, '\0'));
-}
-
-std::string FileNamePart(const std::string& path) {
-  const std::size_t cut = path.find_last_of("\\:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 // Every record of a fresh snapshot, the handle closed on every path.
 template <class Entry>
 std::vector<Entry> Records(std::uint32_t flags,
                            bool (os::Snapshots::*first)(os::SnapshotHandle, Entry*),
                            bool (os::Snapshots::*next)(os::SnapshotHandle, Entry*)) {
   os::Snapshots& snapshots = *ui::Application->Os().snapshots;
-  struct Owned {
-    os::Snapshots& snapshots;
-    os::SnapshotHandle handle;
-    ~Owned() { snapshots.CloseHandle(handle); }
-  } snapshot{snapshots, snapshots.CreateToolhelp32Snapshot(flags, 0)};
+  const OwnedSnapshot snapshot(snapshots, flags);
   std::vector<Entry> records;
   Entry entry{};
   entry.dwSize = sizeof(Entry);
-  for (bool ok = (snapshots.*first)(snapshot.handle, &entry); ok;
-       ok = (snapshots.*next)(snapshot.handle, &entry)) {
+  for (bool ok = (snapshots.*first)(snapshot.get(), &entry); ok;
+       ok = (snapshots.*next)(snapshot.get(), &entry)) {
     records.push_back(entry);
   }
   return records;

@@ -1,0 +1,42 @@
+#pragma once
+// Toolhelp32 records as the branches and the properties read them: a snapshot owned for one
+// walk, and the text of a record's fixed-size fields.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "os/snapshots.h"
+
+namespace KestrovaUnit {
+
+// Owns a snapshot handle for one walk: it is closed whatever value it has, also when a step of
+// the walk raises.
+class OwnedSnapshot {
+ public:
+  OwnedSnapshot(os::Snapshots& snapshots, std::uint32_t flags)
+      : snapshots_(snapshots), handle_(snapshots.CreateToolhelp32Snapshot(flags, 0)) {}
+  ~OwnedSnapshot() { snapshots_.CloseHandle(handle_); }
+  OwnedSnapshot(const OwnedSnapshot&) = delete;
+  OwnedSnapshot& operator=(const OwnedSnapshot&) = delete;
+  os::SnapshotHandle get() const { return handle_; }
+
+ private:
+  os::Snapshots& snapshots_;
+  os::SnapshotHandle handle_;
+};
+
+// The text of a fixed-size field up to its first NUL; a field without one ends with the field,
+// never past it.
+template <std::size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return std::string(field, std::find(field, field + N, '\0'));
+}
+
+// The text after the last "\" or ":"; the whole text when it holds neither.
+inline std::string FileNamePart(const std::string& path) {
+  const std::size_t cut = path.find_last_of("\\:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace KestrovaUnit
