@@ -122,7 +122,9 @@ class Backend final : public ui::Backend {
   std::unique_ptr<ui::TreePeer> CreateTree(ui::TTreeView& t, ui::WindowPeer& p) override {
     return std::make_unique<UncountedTree>(b_.CreateTree(t, p));
   }
-  std::uintptr_t CreateImageList(const std::vector<int>& ids) override { return b_.CreateImageList(ids); }
+  std::uintptr_t CreateImageList(const std::vector<int>& ids, int size) override {
+    return b_.CreateImageList(ids, size);
+  }
   void DestroyImageList(std::uintptr_t list) override { b_.DestroyImageList(list); }
   void SetTabOrder(const std::vector<ui::WindowPeer*>& controls) override { b_.SetTabOrder(controls); }
   void SetCursor(int cursor) override { Outside o; b_.SetCursor(cursor); }

@@ -3,9 +3,14 @@
 
 Output:
   arrow.bmp, folder_closed.bmp, folder_open.bmp
-      16x16 24-bit pictures for the window tree's image list (index 0, 1, 2).
+      16x16 pictures for the window tree's image list (index 0, 1, 2), with
+      8 bits per pixel and a palette of the colours each uses.
       The background is pure magenta (255,0,255), which the program passes
       to ImageList_AddMasked as the mask colour.
+  arrow_N.bmp, folder_closed_N.bmp, folder_open_N.bmp for N = 20, 24, 32
+      The same pictures for screens of more dots per inch: the shapes are
+      laid out on the 16-pixel grid and drawn at N pixels, with an outline
+      of one pixel per 16.
   kestrova.ico
       The application icon: 32x32 and 16x16, 16 colours (4 bits per pixel),
       each with an AND mask.
@@ -104,8 +109,51 @@ def mix(a, b, t):
 # ---------------------------------------------------------------------------
 # Image list pictures (24-bit, magenta background)
 
-def draw_arrow():
-    c = Canvas(16, 16)
+SIZES = (16, 20, 24, 32)
+
+
+def span(t, a, b):
+    """Whether grid coordinate t lies in the columns (or rows) a to b, each a
+    cell one unit wide around its number."""
+    return a - 0.5 <= t < b + 0.5
+
+
+class Picture(Canvas):
+    """A canvas of n x n pixels whose shapes are given on the 16-pixel grid:
+    a pixel is looked at in the grid's coordinates of its centre, which at
+    16 pixels are its own column and row."""
+
+    def __init__(self, n):
+        super().__init__(n, n)
+        self.outline_width = n // 16
+
+    def grid(self, x, y):
+        k = 16.0 / self.w
+        return (x + 0.5) * k - 0.5, (y + 0.5) * k - 0.5
+
+    def region(self, inside):
+        return {(x, y) for y in range(self.h) for x in range(self.w)
+                if inside(*self.grid(x, y))}
+
+    def shape(self, inside, outline, fill):
+        """Paint a region: its edge pixels (within the outline's width of a
+        pixel outside it) get the outline colour, the rest fill(u, v,
+        under_top) at grid point (u, v), where under_top says the pixel lies
+        just under the top edge."""
+        cells = self.region(inside)
+        w = self.outline_width
+        near = [(dx, dy) for dx in range(-w, w + 1) for dy in range(-w, w + 1)
+                if 0 < abs(dx) + abs(dy) <= w]
+        for (x, y) in sorted(cells, key=lambda p: (p[1], p[0])):
+            if any((x + dx, y + dy) not in cells for (dx, dy) in near):
+                self.set(x, y, outline)
+            else:
+                under_top = (x, y - w - 1) not in cells
+                self.set(x, y, fill(*self.grid(x, y), under_top))
+
+
+def draw_arrow(n):
+    c = Picture(n)
     outline = (96, 0, 0)
     light = (255, 120, 110)
     mid = (224, 32, 24)
@@ -113,12 +161,12 @@ def draw_arrow():
 
     def inside(x, y):
         # Shaft: columns 1..8, rows 5..10.
-        if 1 <= x <= 8 and 5 <= y <= 10:
+        if span(x, 1, 8) and span(y, 5, 10):
             return True
         # Head: from column 8 (rows 1..14) narrowing to the tip at column 14.
-        if 8 <= x <= 14:
+        if span(x, 8, 14):
             k = 14 - x           # half-height in rows around the 7/8 seam
-            return 7 - k <= y <= 8 + k
+            return span(y, 7 - k, 8 + k)
         return False
 
     def fill(x, y, under_top):
@@ -143,12 +191,12 @@ def folder_colours():
     }
 
 
-def draw_folder_closed():
-    c = Canvas(16, 16)
+def draw_folder_closed(n):
+    c = Picture(n)
     k = folder_colours()
 
-    # Tab at the top left.
-    c.shape(lambda x, y: 1 <= x <= 7 and 2 <= y <= 5 and not (x == 7 and y == 2),
+    # Tab at the top left, its top right corner cut.
+    c.shape(lambda x, y: span(x, 1, 7) and span(y, 2, 5) and not (x >= 6.5 and y < 2.5),
             k["outline"],
             lambda x, y, top: k["back"])
 
@@ -158,36 +206,37 @@ def draw_folder_closed():
             return k["light"]
         return mix(k["mid"], k["dark"], (y - 6) / 7.0)
 
-    c.shape(lambda x, y: 0 <= x <= 15 and 4 <= y <= 14,
-            k["outline"], body_fill)
-    # A soft highlight down the left side and a shaded right side.
-    for y in range(6, 14):
-        c.set(1, y, mix(k["light"], k["mid"], (y - 6) / 8.0))
-        c.set(14, y, k["dark"])
+    c.shape(lambda x, y: span(x, 0, 15) and span(y, 4, 14), k["outline"], body_fill)
+    # A soft highlight down the left side and a shaded right side, inside the outline.
+    for (x, y) in c.region(lambda u, v: 5.5 <= v < 13.5 and (0.5 <= u < 1.5 or 13.5 <= u < 14.5)):
+        if c.get(x, y) == k["outline"]:
+            continue
+        u, v = c.grid(x, y)
+        c.set(x, y, mix(k["light"], k["mid"], (v - 6) / 8.0) if u < 7 else k["dark"])
     return c
 
 
-def draw_folder_open():
-    c = Canvas(16, 16)
+def draw_folder_open(n):
+    c = Picture(n)
     k = folder_colours()
 
     # Back of the folder with its tab; seen from inside, so darker.
-    c.shape(lambda x, y: 0 <= x <= 6 and 2 <= y <= 5 and not (x == 6 and y == 2),
+    c.shape(lambda x, y: span(x, 0, 6) and span(y, 2, 5) and not (x >= 5.5 and y < 2.5),
             k["outline"],
             lambda x, y, top: k["back"])
-    c.shape(lambda x, y: 0 <= x <= 12 and 4 <= y <= 14,
+    c.shape(lambda x, y: span(x, 0, 12) and span(y, 4, 14),
             k["outline"],
             lambda x, y, top: mix(k["back"], k["back_dark"], (y - 5) / 8.0))
 
     # Front flap, tilted forward: its top edge sits right of its bottom edge.
     def flap_inside(x, y):
-        if not 8 <= y <= 14:
+        if not span(y, 8, 14):
             return False
         left = 4.0 - (y - 8) * 4.0 / 6.0   # 4 at the top row, 0 at the bottom
         return left - 0.5 <= x <= left + 11.5
 
     def flap_fill(x, y, under_top):
-        if y == 9:
+        if 8.5 <= y < 9.5:
             return k["light"]
         return mix(k["mid"], k["dark"], (y - 10) / 4.0)
 
@@ -195,23 +244,25 @@ def draw_folder_open():
     return c
 
 
-def bmp24(canvas):
-    """Encode a canvas as a bottom-up 24-bit BMP; transparent becomes magenta."""
+def bmp8(canvas):
+    """Encode a canvas as a bottom-up 8-bit BMP whose palette holds the colours
+    it uses; transparent becomes magenta."""
     w, h = canvas.w, canvas.h
-    row_size = (w * 3 + 3) & ~3
+    colours = sorted({canvas.get(x, y) or MAGENTA for y in range(h) for x in range(w)})
+    assert len(colours) <= 256
+    index = {c: i for i, c in enumerate(colours)}
+    row_size = (w + 3) & ~3
     pixels = bytearray()
     for y in range(h - 1, -1, -1):
-        row = bytearray()
-        for x in range(w):
-            r, g, b = canvas.get(x, y) or MAGENTA
-            row += bytes((b, g, r))
+        row = bytearray(index[canvas.get(x, y) or MAGENTA] for x in range(w))
         row += b"\0" * (row_size - len(row))
         pixels += row
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(pixels),
-                       2835, 2835, 0, 0)
-    offset = 14 + len(info)
+    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in colours)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 0, len(pixels),
+                       2835, 2835, len(colours), 0)
+    offset = 14 + len(info) + len(palette)
     header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
-    return header + info + bytes(pixels)
+    return header + info + palette + bytes(pixels)
 
 
 # ---------------------------------------------------------------------------
@@ -341,9 +392,11 @@ def write(name, data):
 
 
 def main():
-    write("arrow.bmp", bmp24(draw_arrow()))
-    write("folder_closed.bmp", bmp24(draw_folder_closed()))
-    write("folder_open.bmp", bmp24(draw_folder_open()))
+    for n in SIZES:
+        suffix = "" if n == 16 else "_%d" % n
+        write("arrow%s.bmp" % suffix, bmp8(draw_arrow(n)))
+        write("folder_closed%s.bmp" % suffix, bmp8(draw_folder_closed(n)))
+        write("folder_open%s.bmp" % suffix, bmp8(draw_folder_open(n)))
     write("kestrova.ico", ico([draw_icon32(), draw_icon16()]))
 
 

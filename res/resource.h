@@ -11,6 +11,16 @@
 #define IDB_ARROW           101
 #define IDB_FOLDER_CLOSED   102
 #define IDB_FOLDER_OPEN     103
+/* The same pictures drawn at 20, 24 and 32 pixels, for screens of more dots per inch. */
+#define IDB_ARROW_20         111
+#define IDB_FOLDER_CLOSED_20 112
+#define IDB_FOLDER_OPEN_20   113
+#define IDB_ARROW_24         121
+#define IDB_FOLDER_CLOSED_24 122
+#define IDB_FOLDER_OPEN_24   123
+#define IDB_ARROW_32         131
+#define IDB_FOLDER_CLOSED_32 132
+#define IDB_FOLDER_OPEN_32   133
 
 /* Controls of the main form, named after its components. The labels run from
    IDC_LBLLEFT to IDC_LBLHEIGHT without a gap. */

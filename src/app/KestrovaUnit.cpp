@@ -1,5 +1,7 @@
 #include "app/KestrovaUnit.h"
 
+#include <cstdlib>
+
 #include "app/Ini_U.h"
 #include "resource.h"
 
@@ -24,6 +26,28 @@ ControlLayout Label(const char* name, int left, int top, int id, ui::TFont font 
           .caption = "----------", .id = id, .font = font};
 }
 
+// The node pictures are drawn at these sizes (res/draw_images.py). The form uses the one
+// nearest to its 16 design pixels on this screen, the larger of two as near, as every other
+// size of the form is scaled.
+struct NodePictures {
+  int size;
+  int arrow, closedFolder, openFolder;
+};
+constexpr NodePictures kDrawn[] = {
+    {16, IDB_ARROW, IDB_FOLDER_CLOSED, IDB_FOLDER_OPEN},
+    {20, IDB_ARROW_20, IDB_FOLDER_CLOSED_20, IDB_FOLDER_OPEN_20},
+    {24, IDB_ARROW_24, IDB_FOLDER_CLOSED_24, IDB_FOLDER_OPEN_24},
+    {32, IDB_ARROW_32, IDB_FOLDER_CLOSED_32, IDB_FOLDER_OPEN_32},
+};
+
+const NodePictures& PicturesForScreen() {
+  const int wanted = ui::ScaleToScreen(16);
+  const NodePictures* best = &kDrawn[0];
+  for (const NodePictures& p : kDrawn)
+    if (std::abs(p.size - wanted) <= std::abs(best->size - wanted)) best = &p;
+  return *best;
+}
+
 }  // namespace
 
 os::WindowManager& Windows() { return *ui::Application->Os().windows; }
@@ -36,8 +60,9 @@ TKestrovaWindow::TKestrovaWindow()
   Panel5 = new ui::TPanel(this, this, {.name = "Panel5", .width = 327, .height = 98,
                                        .align = TAlign::alTop, .tabOrder = 0, .id = IDC_PANEL5});
   LblLeft = new ui::TLabel(this, Panel5, Label("LblLeft", 5, 5, IDC_LBLLEFT));
-  SmallImages = new ui::TImageList(this, "SmallImages",
-                                   {IDB_ARROW, IDB_FOLDER_CLOSED, IDB_FOLDER_OPEN});
+  const NodePictures& pictures = PicturesForScreen();
+  SmallImages = new ui::TImageList(this, "SmallImages", pictures.size,
+                                   {pictures.arrow, pictures.closedFolder, pictures.openFolder});
   TV = new ui::TTreeView(this, this, {.name = "TV", .top = 98, .width = 327, .height = 71,
                                       .align = TAlign::alClient, .tabOrder = 1, .id = IDC_TV,
                                       .font = kTreeFont});

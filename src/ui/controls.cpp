@@ -122,8 +122,9 @@ void TBitBtn::Click() {
   if (Enabled() && OnClick) Application->Guard([&] { OnClick(this); });
 }
 
-TImageList::TImageList(TComponent* owner, std::string name, std::vector<int> bitmapIds)
-    : TComponent(owner, std::move(name)), handle_(Application->Ui().CreateImageList(bitmapIds)) {}
+TImageList::TImageList(TComponent* owner, std::string name, int size, std::vector<int> bitmapIds)
+    : TComponent(owner, std::move(name)), size_(size),
+      handle_(Application->Ui().CreateImageList(bitmapIds, size)) {}
 
 TImageList::~TImageList() { Application->Ui().DestroyImageList(handle_); }
 

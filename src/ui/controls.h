@@ -125,11 +125,14 @@ class TBitBtn : public TControl {
 
 class TImageList : public TComponent {
  public:
-  TImageList(TComponent* owner, std::string name, std::vector<int> bitmapIds);
+  // Pictures of size x size pixels, from bitmaps drawn at that size.
+  TImageList(TComponent* owner, std::string name, int size, std::vector<int> bitmapIds);
   ~TImageList() override;
   std::uintptr_t Handle() const { return handle_; }
+  int Size() const { return size_; }
 
  private:
+  int size_;
   std::uintptr_t handle_;
 };
 

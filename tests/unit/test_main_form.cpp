@@ -1,8 +1,10 @@
-// The main form on a simulated desktop: what it shows at start, its layout at the screen's DPI,
-// "Update", input that arrives while a rebuild dispatches messages, and errors in handlers.
+// The main form on a simulated desktop: what it shows at start, its layout and node pictures at
+// the screen's DPI, "Update", input that arrives while a rebuild dispatches messages, and errors
+// in handlers.
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "resource.h"
 
 namespace {
 
@@ -44,6 +46,33 @@ TEST_F(MainForm, LaysOutTheFormAtTheScreensDpi) {
   EXPECT_EQ(form->Panel5->PixelBounds(), (ui::Bounds{0, 0, 491, 147}));
   EXPECT_EQ(form->TV->PixelBounds(), (ui::Bounds{0, 147, 491, 107}));
   EXPECT_EQ(form->BitBtn1->PixelBounds(), (ui::Bounds{8, 105, 72, 35}));
+}
+
+TEST_F(MainForm, NodePicturesAreTheDrawnSizeNearestToTheScreensDpi) {
+  const std::vector<int> at16{IDB_ARROW, IDB_FOLDER_CLOSED, IDB_FOLDER_OPEN},
+      at20{IDB_ARROW_20, IDB_FOLDER_CLOSED_20, IDB_FOLDER_OPEN_20},
+      at24{IDB_ARROW_24, IDB_FOLDER_CLOSED_24, IDB_FOLDER_OPEN_24},
+      at32{IDB_ARROW_32, IDB_FOLDER_CLOSED_32, IDB_FOLDER_OPEN_32};
+  const struct Case {
+    int dpi;
+    int size;
+    const std::vector<int>& ids;
+  } cases[] = {
+      {96, 16, at16},  {72, 16, at16},  // 12 pixels: below the smallest drawn
+      {120, 20, at20}, {144, 24, at24},
+      {168, 32, at32},  // 28 pixels, as near to 24 as to 32: the larger
+      {192, 32, at32}, {288, 32, at32},
+  };
+  for (const Case& c : cases) {
+    app.reset();
+    KestrovaUnit::KestrovaWindow = nullptr;
+    ui = ui::headless::HeadlessBackend(&sim.desktop, c.dpi);
+    Start();
+    EXPECT_EQ(form->SmallImages->Size(), c.size) << c.dpi << " DPI";
+    ASSERT_EQ(ui.imageLists.size(), 1u) << c.dpi << " DPI";
+    EXPECT_EQ(ui.imageLists[0].size, c.size) << c.dpi << " DPI";
+    EXPECT_EQ(ui.imageLists[0].bitmapIds, c.ids) << c.dpi << " DPI";
+  }
 }
 
 TEST_F(MainForm, EveryUpdateLeavesModulesWindowsProcesses) {

@@ -348,6 +348,48 @@ TEST_F(Win32Form, ALabelShowsItsWholeTextAfterItGrows) {
   }
 }
 
+TEST_F(Win32Form, NodePicturesAreDrawnAtEverySizeAndTheFormUsesTheOneForItsDpi) {
+  // The program's bitmaps, each as large as its ID says, read from kestrova.exe itself.
+  HMODULE exe = LoadLibraryExA(KESTROVA_EXE_PATH, nullptr,
+                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(exe, nullptr);
+  const struct {
+    int size;
+    int ids[3];
+  } drawn[] = {{16, {IDB_ARROW, IDB_FOLDER_CLOSED, IDB_FOLDER_OPEN}},
+               {20, {IDB_ARROW_20, IDB_FOLDER_CLOSED_20, IDB_FOLDER_OPEN_20}},
+               {24, {IDB_ARROW_24, IDB_FOLDER_CLOSED_24, IDB_FOLDER_OPEN_24}},
+               {32, {IDB_ARROW_32, IDB_FOLDER_CLOSED_32, IDB_FOLDER_OPEN_32}}};
+  for (const auto& d : drawn) {
+    for (int id : d.ids) {
+      auto bitmap = static_cast<HBITMAP>(LoadImageA(exe, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0));
+      BITMAP info{};
+      ASSERT_TRUE(bitmap && GetObjectA(bitmap, sizeof info, &info)) << id;
+      EXPECT_EQ(info.bmWidth, d.size) << id;
+      EXPECT_EQ(info.bmHeight, d.size) << id;
+      DeleteObject(bitmap);
+    }
+    // The backend makes its image list of the size asked.
+    const std::uintptr_t list = backend->CreateImageList({d.ids[0], d.ids[1], d.ids[2]}, d.size);
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(ImageList_GetIconSize(reinterpret_cast<HIMAGELIST>(list), &cx, &cy)) << d.size;
+    EXPECT_EQ(cx, d.size);
+    EXPECT_EQ(cy, d.size);
+    backend->DestroyImageList(list);
+  }
+  FreeLibrary(exe);
+  // The tree's pictures are those of the size nearest to 16 design pixels here.
+  const int wanted = MulDiv(16, backend->Dpi(), 96);
+  int nearest = 16;
+  for (const auto& d : drawn)
+    if (std::abs(d.size - wanted) <= std::abs(nearest - wanted)) nearest = d.size;
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(ImageList_GetIconSize(
+      reinterpret_cast<HIMAGELIST>(SendMessageA(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0)), &cx, &cy));
+  EXPECT_EQ(cx, nearest);
+  EXPECT_EQ(cy, nearest);
+}
+
 TEST_F(Win32Form, CloseEndsTheApplicationOnce) {
   SendMessageA(form, WM_CLOSE, 0, 0);
   EXPECT_TRUE(app->Terminated());

@@ -30,6 +30,11 @@ class HeadlessBackend final : public Backend {
   int treesNotRedrawing = 0;           // trees whose redraw is off now
   int treeInserts = 0;                 // items inserted into any tree
   int tabOrderCalls = 0;
+  struct ImageList {
+    int size;
+    std::vector<int> bitmapIds;
+  };
+  std::vector<ImageList> imageLists;  // every image list made, in order
   // Faults the real system can give: a window it refuses to make (as CreateWindowExA does), an
   // item the tree control refuses to insert (as TVM_INSERTITEM does, out of memory).
   std::function<bool(const TControl& control)> refuseWindow;
@@ -51,7 +56,10 @@ class HeadlessBackend final : public Backend {
   std::unique_ptr<WindowPeer> CreateLabel(TControl& label, WindowPeer& parent) override;
   std::unique_ptr<WindowPeer> CreateButton(TBitBtn& button, WindowPeer& parent) override;
   std::unique_ptr<TreePeer> CreateTree(TTreeView& tree, WindowPeer& parent) override;
-  std::uintptr_t CreateImageList(const std::vector<int>&) override { return 0; }
+  std::uintptr_t CreateImageList(const std::vector<int>& bitmapIds, int size) override {
+    imageLists.push_back({size, bitmapIds});
+    return 0;
+  }
   void DestroyImageList(std::uintptr_t) override {}
   void SetTabOrder(const std::vector<WindowPeer*>&) override { ++tabOrderCalls; }
   void SetCursor(int cursor) override { cursors.push_back(cursor); }

@@ -625,8 +625,8 @@ std::unique_ptr<TreePeer> Win32Backend::CreateTree(TTreeView& tree, WindowPeer& 
   return std::make_unique<Tree>(tree, ContainerOf(parent));
 }
 
-std::uintptr_t Win32Backend::CreateImageList(const std::vector<int>& bitmapIds) {
-  HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK,
+std::uintptr_t Win32Backend::CreateImageList(const std::vector<int>& bitmapIds, int size) {
+  HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK,
                                      static_cast<int>(bitmapIds.size()), 0);
   if (!list) return 0;
   for (int id : bitmapIds) {
