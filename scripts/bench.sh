@@ -31,7 +31,7 @@ size=$(stat -c %s "$stripped")
 rm -f "$stripped"
 
 echo "== Wine: kestrova.exe against the floor"
-export WINEPREFIX="$PWD/build/bench-prefix"
+export KESTROVA_WINEPREFIX="$PWD/build/bench-prefix"
 source scripts/wine-env.sh
 wine_virtual_display
 trap wine_stop EXIT

@@ -2,7 +2,10 @@
 # with wine_virtual_display, an X display of its own. Each function fails (non-zero) with a
 # message rather than leave a display or a prefix that does not work.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
+# The project's own prefix, whatever WINEPREFIX the shell has: the scripts change its settings
+# and end its programs, which they must never do to a prefix of the user's. A script that wants
+# another prefix of the project's sets KESTROVA_WINEPREFIX.
+export WINEPREFIX="${KESTROVA_WINEPREFIX:-$root/build/wineprefix}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
 
