@@ -62,6 +62,13 @@ class UncountedDesktop final : public os::WindowManager {
     return d_.GetTextTimeout(w, t, n, s);
   }
   unsigned GetDpiForWindow(Hwnd w) override { Outside o; return d_.GetDpiForWindow(w); }
+  bool GetCursorPos(os::Point* p) override { Outside o; return d_.GetCursorPos(p); }
+  Hwnd WindowFromPoint(os::Point p) override { Outside o; return d_.WindowFromPoint(p); }
+  Hwnd ChildWindowFromPointEx(Hwnd w, os::Point p, unsigned f) override {
+    Outside o;
+    return d_.ChildWindowFromPointEx(w, p, f);
+  }
+  bool ScreenToClient(Hwnd w, os::Point* p) override { Outside o; return d_.ScreenToClient(w, p); }
 
  private:
   struct Callback {
@@ -99,6 +106,8 @@ class UncountedTree final : public ui::TreePeer {
   void Expand(ui::TreeItem item) override { t_->Expand(item); }
   void SetRedraw(bool on) override { t_->SetRedraw(on); }
   void SetImages(std::uintptr_t list) override { t_->SetImages(list); }
+  void MakeVisible(ui::TreeItem item) override { t_->MakeVisible(item); }
+  ui::Bounds ItemScreenRect(ui::TreeItem item) override { return t_->ItemScreenRect(item); }
 
  private:
   std::unique_ptr<ui::TreePeer> t_;
@@ -133,6 +142,21 @@ class Backend final : public ui::Backend {
   void RunMessageLoop() override { b_.RunMessageLoop(); }
   void Terminate() override { b_.Terminate(); }
   void PostClose(ui::TForm& form) override { b_.PostClose(form); }
+  int TrackPopupMenu(const std::vector<ui::MenuLine>& l, int x, int y) override {
+    return b_.TrackPopupMenu(l, x, y);
+  }
+  void SetClipboardText(const std::string& text) override { b_.SetClipboardText(text); }
+  std::string ClipboardText() override { return b_.ClipboardText(); }
+  std::unique_ptr<ui::Peer> StartTimer(int ms, std::function<void()> tick) override {
+    return b_.StartTimer(ms, std::move(tick));
+  }
+  std::unique_ptr<ui::Peer> ShowFrame(const ui::Bounds& b) override { return b_.ShowFrame(b); }
+  void BeginCapture(ui::TForm& f, ui::CaptureSink& s) override { b_.BeginCapture(f, s); }
+  void EndCapture() override { b_.EndCapture(); }
+  std::unique_ptr<ui::FindPeer> ShowFindDialog(ui::TFindDialog& d, ui::TForm& f) override {
+    return b_.ShowFindDialog(d, f);
+  }
+  void ShowNotice(const std::string& text) override { b_.ShowNotice(text); }
 
  private:
   ui::headless::HeadlessBackend& b_;

@@ -90,6 +90,7 @@ TKestrovaWindow::TKestrovaWindow()
                                                  .enabled = false, .tabOrder = 1,
                                                  .id = IDC_HIDEWINDOWBTN});
   TV->SetImages(*SmallImages);
+  TreeCommands = new Commands::TCommands(*this);
 
   OnCreate = [this](TComponent* s) { FormCreate(s); };
   OnCloseQuery = [this](TComponent* s, bool& c) { FormCloseQuery(s, c); };

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Commands.h"
 #include "os/snapshots.h"
 #include "os/window_manager.h"
 #include "ui/comctrls.h"
@@ -38,6 +39,8 @@ class TKestrovaWindow : public ui::TForm {
   ui::TLabel* LblWidth;
   ui::TLabel* LblHeight;
   ui::TBitBtn* BitBtn1;
+  // The tree's context menu with its commands and the form's shortcuts.
+  Commands::TCommands* TreeCommands;
 
   // Start-up, closing and "Update".
   void FormCreate(TComponent* Sender);

@@ -12,11 +12,18 @@ struct Rect {
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
+struct Point {
+  std::int32_t x = 0, y = 0;
+};
+
 // GetWindow commands and ShowWindow commands, with the values of user32.
 constexpr unsigned kHwndFirst = 0;
 constexpr unsigned kHwndNext = 2;
 constexpr unsigned kGwOwner = 4;
-// GetAncestor: the window at the end of the parent and owner chains.
+// GetAncestor: the parent (the desktop for a top-level window), the top-level window, the
+// window at the end of the parent and owner chains.
+constexpr unsigned kGaParent = 1;
+constexpr unsigned kGaRoot = 2;
 constexpr unsigned kGaRootOwner = 3;
 // GetWindowLong indexes.
 constexpr int kGwlId = -12;
@@ -24,6 +31,8 @@ constexpr int kGwlStyle = -16;
 constexpr int kGwlExStyle = -20;
 constexpr int kSwHide = 0;
 constexpr int kSwShowNormal = 1;
+// ChildWindowFromPointEx: pass over hidden children.
+constexpr unsigned kCwpSkipInvisible = 1;
 
 // Window-enumeration callback: gives nonzero to go on.
 using EnumProc = std::int32_t (*)(Hwnd window, std::intptr_t value);
@@ -63,6 +72,15 @@ class WindowManager {
   virtual bool GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength, std::string& text) = 0;
   // Pixels per inch of the window; 0 where the system does not report it.
   virtual unsigned GetDpiForWindow(Hwnd window) = 0;
+  // Pointing at windows.
+  virtual bool GetCursorPos(Point* point) = 0;
+  // The visible window at a point of the screen; disabled child windows are passed over, so
+  // their parent is given.
+  virtual Hwnd WindowFromPoint(Point screen) = 0;
+  // The child of parent (or parent itself) at a point of parent's client area, skipping what
+  // the flags say; 0 when the point is outside parent.
+  virtual Hwnd ChildWindowFromPointEx(Hwnd parent, Point client, unsigned flags) = 0;
+  virtual bool ScreenToClient(Hwnd window, Point* point) = 0;
 };
 
 }  // namespace os

@@ -4,6 +4,7 @@
 // nodes) hold the truth the program reads; a peer only mirrors it on screen and reports what the
 // user does back to its model object.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ namespace ui {
 
 class TBitBtn;
 class TControl;
+class TFindDialog;
 class TForm;
 class TTreeView;
 class TTreeNode;
@@ -25,7 +27,36 @@ enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
 
 // Cursors of the screen object.
 constexpr int crDefault = 0;
+constexpr int crCross = -3;
 constexpr int crHourGlass = -11;
+
+// One line of a popup menu as it is shown.
+struct MenuLine {
+  std::string caption;
+  std::string shortCut;  // the shortcut's text, "" for none
+  bool enabled = true;
+  bool separator = false;
+};
+
+// Something shown until it is destroyed: a timer, frame windows, a modeless dialog.
+class Peer {
+ public:
+  virtual ~Peer() = default;
+};
+
+class FindPeer : public Peer {
+ public:
+  virtual void Activate() = 0;  // brings the dialog to the front with the focus
+};
+
+// Receives all mouse input while the mouse is captured; points are screen pixels.
+class CaptureSink {
+ public:
+  virtual ~CaptureSink() = default;
+  virtual void CaptureMove(int x, int y) = 0;
+  virtual void CaptureClick(int x, int y) = 0;  // the left button
+  virtual void CaptureCancel() = 0;  // Esc, the right button, or the capture taken away
+};
 
 class WindowPeer {
  public:
@@ -71,6 +102,9 @@ class TreePeer : public WindowPeer {
   virtual TTreeNode* SelectedNode() = 0;       // as the control sees it
   virtual void SetRedraw(bool on) = 0;
   virtual void SetImages(std::uintptr_t imageList) = 0;
+  virtual void MakeVisible(TreeItem item) = 0;  // scrolls the item into view
+  // The item's text on the screen; for item 0, the control's client area on the screen.
+  virtual Bounds ItemScreenRect(TreeItem item) = 0;
 };
 
 class Backend {
@@ -95,6 +129,27 @@ class Backend {
   virtual void Terminate() = 0;
   // Queues a close request for the form, to be handled by the message loop like a user's.
   virtual void PostClose(TForm& form) = 0;
+
+  // Shows a popup menu at a point of the screen and waits for the user: the index of the line
+  // chosen, or -1.
+  virtual int TrackPopupMenu(const std::vector<MenuLine>& lines, int x, int y) = 0;
+  // Text on the clipboard, replacing what was there; raises an error when the clipboard
+  // cannot be opened.
+  virtual void SetClipboardText(const std::string& text) = 0;
+  virtual std::string ClipboardText() = 0;
+  // Calls tick every interval until the peer is destroyed.
+  virtual std::unique_ptr<Peer> StartTimer(int intervalMs, std::function<void()> tick) = 0;
+  // Frame windows around a rectangle of the screen, above every other window, taking no input
+  // and no focus; they go with the peer.
+  virtual std::unique_ptr<Peer> ShowFrame(const Bounds& screen) = 0;
+  // All mouse input to sink, the pointer a crosshair, until EndCapture or a cancel.
+  virtual void BeginCapture(TForm& form, CaptureSink& sink) = 0;
+  virtual void EndCapture() = 0;
+  // The system's modeless Find dialog for the form; it reports to the dialog object and
+  // closes with the peer.
+  virtual std::unique_ptr<FindPeer> ShowFindDialog(TFindDialog& dialog, TForm& owner) = 0;
+  // An information message box (ShowMessage is for errors).
+  virtual void ShowNotice(const std::string& text) = 0;
 };
 
 }  // namespace ui

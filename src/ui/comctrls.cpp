@@ -4,6 +4,7 @@
 #include <new>
 
 #include "ui/forms.h"
+#include "ui/menus.h"
 
 namespace ui {
 namespace {
@@ -22,6 +23,8 @@ void TTreeNode::SetImageIndex(int index) {
 }
 
 bool TTreeNode::Expanded() const { return Owner().view_.Tree().IsExpanded(item_); }
+
+void TTreeNode::MakeVisible() { Owner().view_.Tree().MakeVisible(item_); }
 
 TTreeNodes::~TTreeNodes() {
   for (int i = 0; i < root_.Count(); ++i) Destroy(root_.Item(i));
@@ -180,6 +183,19 @@ bool TTreeView::DoExpanding(TTreeNode* node) {
     Application->Guard([&] { OnExpanding(this, node, allow); });
   }
   return allow;
+}
+
+void TTreeView::DoRightClick(TTreeNode* node, int x, int y) {
+  if (node && !node->Deleting()) SetSelected(node);
+  if (PopupMenu) PopupMenu->Popup(x, y);
+}
+
+void TTreeView::DoContextKey() {
+  if (!PopupMenu) return;
+  TTreeNode* node = Selected();
+  const Bounds at = tree_->ItemScreenRect(node ? node->ItemId() : 0);
+  // Below the node's text, where a menu opened from the keyboard is expected.
+  PopupMenu->Popup(at.left, node ? at.top + at.height : at.top);
 }
 
 }  // namespace ui

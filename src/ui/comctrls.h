@@ -12,6 +12,7 @@
 
 namespace ui {
 
+class TPopupMenu;
 class TTreeNodes;
 
 // A node is one allocation, its text after it: a rebuild makes thousands, and the tree control
@@ -32,6 +33,7 @@ class TTreeNode {
   bool Expanded() const;  // shown open, as the control sees it
   // True from the moment its deletion begins: the node is then no longer part of the tree.
   bool Deleting() const { return deleting_; }
+  void MakeVisible();  // scrolls the tree to it
 
  protected:
   TTreeNode(TTreeNode* parent, std::size_t length)
@@ -109,6 +111,7 @@ class TTreeView : public TControl {
   void SetImages(const TImageList& images);
 
   TNotifyEvent OnClick;
+  TPopupMenu* PopupMenu = nullptr;  // opened by a right click and the context-menu keys
   std::function<void(TComponent* sender, TTreeNode* node)> OnChange;
   std::function<void(TComponent* sender, TTreeNode* node, bool& allowExpansion)> OnExpanding;
 
@@ -121,6 +124,11 @@ class TTreeView : public TControl {
   // control may move it without a notice (Wine's, when a node closes over it), and a delete
   // may leave it elsewhere or nowhere. Called after a collapse and after a delete.
   void CheckSelection();
+  // A right click at a point of the screen, on a node or on none: the node is selected first,
+  // as a left click selects it, and the menu opens at the point.
+  void DoRightClick(TTreeNode* node, int x, int y);
+  // The context-menu key or Shift+F10: the menu for the selected node, opened at the node.
+  void DoContextKey();
 
  private:
   TreePeer* tree_;  // the peer, typed

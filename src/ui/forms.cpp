@@ -47,6 +47,15 @@ void TForm::CloseRequest() {
   if (Application->MainForm() == this) Application->Terminate();
 }
 
+bool TForm::DoShortCut(TShortCut shortCut) {
+  for (int i = 0; i < ComponentCount(); ++i) {
+    if (auto* menu = dynamic_cast<TPopupMenu*>(Components(i)); menu && menu->IsShortCut(shortCut)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void TScreen::SetCursor(int cursor) {
   cursor_ = cursor;
   Application->Ui().SetCursor(cursor);

@@ -6,6 +6,7 @@
 
 #include "os/system.h"
 #include "ui/controls.h"
+#include "ui/menus.h"
 
 namespace ui {
 
@@ -46,6 +47,9 @@ class TForm : public TWinControl {
   // application's error boundary: an error in either leaves the form open.
   void Close();
   Bounds ClientPixels() const override;
+  // A key pressed while the form is active, before any control sees it: runs the item of the
+  // form's popup menus that has it as its shortcut. Gives whether one had it.
+  bool DoShortCut(TShortCut shortCut);
 
   TNotifyEvent OnCreate;
   std::function<void(TComponent* sender, bool& canClose)> OnCloseQuery;

@@ -270,16 +270,74 @@ bool Desktop::GetClientRect(Hwnd window, Rect* rect) {
   return true;
 }
 
+bool Desktop::GetCursorPos(Point* point) {
+  Enter("GetCursorPos", 0);
+  *point = cursor;
+  return true;
+}
+
+Hwnd Desktop::WindowFromPoint(Point screen) {
+  Enter("WindowFromPoint", 0);
+  Hwnd found = 0;
+  for (Hwnd top : topLevel_) {
+    const Window& w = windows_[top];
+    if (w.params.visible && Contains(w.params.rect, screen)) {
+      found = top;
+      break;
+    }
+  }
+  // Down through visible, enabled children, the top of each Z order first.
+  for (bool deeper = found != 0; deeper;) {
+    deeper = false;
+    for (Hwnd child : windows_[found].children) {
+      const Window& c = windows_[child];
+      if (c.params.visible && Contains(c.params.rect, screen)) {
+        if (c.params.enabled) {
+          found = child;
+          deeper = true;
+        }
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+Hwnd Desktop::ChildWindowFromPointEx(Hwnd parent, Point client, unsigned flags) {
+  Enter("ChildWindowFromPointEx", parent);
+  const Window* w = Find(parent);
+  if (!w) return 0;
+  const Point screen{client.x + w->params.rect.left, client.y + w->params.rect.top};
+  if (!Contains(w->params.rect, screen)) return 0;
+  for (Hwnd child : w->children) {
+    const Window& c = windows_[child];
+    if ((flags & kCwpSkipInvisible) && !c.params.visible) continue;
+    if (Contains(c.params.rect, screen)) return child;
+  }
+  return parent;
+}
+
+bool Desktop::ScreenToClient(Hwnd window, Point* point) {
+  Enter("ScreenToClient", window);
+  const Window* w = Find(window);
+  if (!w) return false;
+  point->x -= w->params.rect.left;
+  point->y -= w->params.rect.top;
+  return true;
+}
+
 Hwnd Desktop::GetAncestor(Hwnd window, unsigned flags) {
   Enter("GetAncestor", window);
   Window* w = Find(window);
-  if (!w || flags != kGaRootOwner) return 0;
+  if (!w) return 0;
+  if (flags == kGaParent) return w->parent;  // 0 stands for the desktop
+  if (flags != kGaRoot && flags != kGaRootOwner) return 0;
   Hwnd at = window;
   while (w->parent) {
     at = w->parent;
     w = Find(at);
   }
-  while (Window* owner = Find(w->params.owner)) {
+  for (Window* owner; flags == kGaRootOwner && (owner = Find(w->params.owner));) {
     at = w->params.owner;
     w = owner;
   }

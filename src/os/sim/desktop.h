@@ -60,6 +60,7 @@ class Desktop final : public WindowManager {
   bool reverseChildEnumeration = false;  // report descendants bottom of Z order first
   bool failChildEnumeration = false;     // EnumChildWindows gives zero after enumerating
   int calls = 0;                         // every window-manager call counted
+  Point cursor;                          // where the pointer is
 
   Hwnd GetWindow(Hwnd window, unsigned cmd) override;
   bool IsWindow(Hwnd window) override;
@@ -81,8 +82,16 @@ class Desktop final : public WindowManager {
   bool GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength, std::string& text) override;
   unsigned GetDpiForWindow(Hwnd window) override;
   std::vector<unsigned> textTimeouts;  // the wait of every GetTextTimeout, in order
+  // Rectangles are screen coordinates and a window's client area is its whole rectangle.
+  bool GetCursorPos(Point* point) override;
+  Hwnd WindowFromPoint(Point screen) override;
+  Hwnd ChildWindowFromPointEx(Hwnd parent, Point client, unsigned flags) override;
+  bool ScreenToClient(Hwnd window, Point* point) override;
 
  private:
+  static bool Contains(const Rect& r, Point p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+  }
   struct Window {
     Hwnd parent = 0;
     WindowParams params;

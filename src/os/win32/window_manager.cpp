@@ -123,4 +123,23 @@ unsigned RealWindowManager::GetDpiForWindow(Hwnd window) {
   return fn ? fn(ToHwnd(window)) : 0;
 }
 
+bool RealWindowManager::GetCursorPos(Point* point) {
+  POINT p;
+  if (!::GetCursorPos(&p)) return false;
+  *point = {p.x, p.y};
+  return true;
+}
+Hwnd RealWindowManager::WindowFromPoint(Point screen) {
+  return FromHwnd(::WindowFromPoint(POINT{screen.x, screen.y}));
+}
+Hwnd RealWindowManager::ChildWindowFromPointEx(Hwnd parent, Point client, unsigned flags) {
+  return FromHwnd(::ChildWindowFromPointEx(ToHwnd(parent), POINT{client.x, client.y}, flags));
+}
+bool RealWindowManager::ScreenToClient(Hwnd window, Point* point) {
+  POINT p{point->x, point->y};
+  if (!::ScreenToClient(ToHwnd(window), &p)) return false;
+  *point = {p.x, p.y};
+  return true;
+}
+
 }  // namespace os::win32

@@ -24,6 +24,10 @@ class RealWindowManager final : public WindowManager {
   bool IsWindowUnicode(Hwnd window) override;
   bool GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength, std::string& text) override;
   unsigned GetDpiForWindow(Hwnd window) override;
+  bool GetCursorPos(Point* point) override;
+  Hwnd WindowFromPoint(Point screen) override;
+  Hwnd ChildWindowFromPointEx(Hwnd parent, Point client, unsigned flags) override;
+  bool ScreenToClient(Hwnd window, Point* point) override;
 };
 
 }  // namespace os::win32

@@ -1,8 +1,10 @@
 #include "ui/headless/backend.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/comctrls.h"
+#include "ui/dialogs.h"
 #include "ui/forms.h"
 #include "ui/sysutils.h"
 
@@ -142,6 +144,20 @@ class Tree final : public Window<TreePeer> {
     it->second.expanded = false;
     if (selected_ && selected_ != id && Within(selected_, id)) selected_ = id;
   }
+  void MakeVisible(TreeItem id) override {
+    // As the real control, opening every closed ancestor (and reporting it) on the way.
+    for (TreeItem p = items_.count(id) ? items_[id].parent : 0; p; p = items_[p].parent) {
+      if (!items_[p].expanded) {
+        view_.DoExpanding(items_[p].node);
+        items_[p].expanded = true;
+      }
+    }
+  }
+  // Items stand in rows of 16 pixels, in the order they were inserted, in a tree at 300, 200.
+  Bounds ItemScreenRect(TreeItem id) override {
+    if (!id) return {300, 200, 200, 100};
+    return {320, 200 + 16 * static_cast<int>(id), 100, 16};
+  }
   void SetRedraw(bool on) override {
     if (!on) ++backend_.redrawOffCount;
     if (on != redraws_) backend_.treesNotRedrawing += on ? -1 : 1;
@@ -179,6 +195,43 @@ class Tree final : public Window<TreePeer> {
 using Plain = Window<WindowPeer>;
 
 }  // namespace
+
+class TimerPeer final : public Peer {
+ public:
+  TimerPeer(HeadlessBackend& backend, int id) : backend_(backend), id_(id) {}
+  ~TimerPeer() override {
+    auto& t = backend_.timers_;
+    t.erase(std::remove_if(t.begin(), t.end(), [&](auto& timer) { return timer.id == id_; }),
+            t.end());
+  }
+
+ private:
+  HeadlessBackend& backend_;
+  int id_;
+};
+
+class FramePeer final : public Peer {
+ public:
+  FramePeer(HeadlessBackend& backend, int id) : backend_(backend), id_(id) {}
+  ~FramePeer() override { backend_.frames_.erase(id_); }
+
+ private:
+  HeadlessBackend& backend_;
+  int id_;
+};
+
+class HeadlessFind final : public FindPeer {
+ public:
+  HeadlessFind(HeadlessBackend& backend, TFindDialog& dialog) : backend_(backend) {
+    backend_.findDialog_ = &dialog;
+    ++backend_.findDialogsShown;
+  }
+  ~HeadlessFind() override { backend_.findDialog_ = nullptr; }
+  void Activate() override { ++backend_.findDialogActivations; }
+
+ private:
+  HeadlessBackend& backend_;
+};
 
 HeadlessBackend::HeadlessBackend(os::sim::Desktop* desktop, int dpi) : desktop_(desktop), dpi_(dpi) {}
 
@@ -245,6 +298,96 @@ void HeadlessBackend::CollapseNode(TTreeView& tree, TTreeNode* node) {
   if (!node) return;
   static_cast<Tree&>(tree.Tree()).Collapse(node->ItemId());
   tree.CheckSelection();
+}
+
+void HeadlessBackend::PressKey(TForm& form, TShortCut key) {
+  if (capture_ && key == TShortCut{vk::Escape}) {
+    capture_->CaptureCancel();
+    return;
+  }
+  Application->Guard([&] { form.DoShortCut(key); });
+}
+
+void HeadlessBackend::RightClickNode(TTreeView& tree, TTreeNode* node, int x, int y) {
+  Application->Guard([&] { tree.DoRightClick(node, x, y); });
+}
+
+void HeadlessBackend::PressContextKey(TTreeView& tree) {
+  Application->Guard([&] { tree.DoContextKey(); });
+}
+
+void HeadlessBackend::MoveMouse(int x, int y) {
+  if (capture_) capture_->CaptureMove(x, y);
+}
+void HeadlessBackend::ClickMouse(int x, int y) {
+  if (capture_) capture_->CaptureClick(x, y);
+}
+void HeadlessBackend::RightClickMouse() {
+  if (capture_) capture_->CaptureCancel();
+}
+void HeadlessBackend::LoseCapture() {
+  if (capture_) capture_->CaptureCancel();
+}
+
+int HeadlessBackend::RunTimers() {
+  std::vector<int> ids;
+  for (auto& timer : timers_) ids.push_back(timer.id);
+  int ran = 0;
+  for (int id : ids) {
+    // A tick may stop this timer or others: each is looked up afresh, its callback copied.
+    auto it = std::find_if(timers_.begin(), timers_.end(), [&](auto& t) { return t.id == id; });
+    if (it == timers_.end()) continue;
+    auto tick = it->tick;
+    tick();
+    ++ran;
+  }
+  return ran;
+}
+
+std::vector<Bounds> HeadlessBackend::FramesShowing() const {
+  std::vector<Bounds> out;
+  for (auto& [id, bounds] : frames_) out.push_back(bounds);
+  return out;
+}
+
+void HeadlessBackend::FindNext(const std::string& text, bool matchCase, bool down) {
+  if (findDialog_) Application->Guard([&] { findDialog_->DoFind(text, matchCase, down); });
+}
+
+void HeadlessBackend::CloseFindDialog() {
+  if (findDialog_) Application->Guard([&] { findDialog_->DoClose(); });
+}
+
+int HeadlessBackend::TrackPopupMenu(const std::vector<MenuLine>& lines, int x, int y) {
+  menus.push_back({lines, x, y});
+  const std::string choice = std::exchange(menuChoice, "");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // A greyed line cannot be chosen.
+    if (lines[i].caption == choice && lines[i].enabled) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void HeadlessBackend::SetClipboardText(const std::string& text) {
+  if (clipboardFails) throw Exception("Cannot open clipboard");
+  clipboard = text;
+}
+
+std::unique_ptr<Peer> HeadlessBackend::StartTimer(int, std::function<void()> tick) {
+  timers_.push_back({++lastId_, std::move(tick)});
+  return std::make_unique<TimerPeer>(*this, lastId_);
+}
+
+std::unique_ptr<Peer> HeadlessBackend::ShowFrame(const Bounds& screen) {
+  frames_[++lastId_] = screen;
+  framesShown.push_back(screen);
+  return std::make_unique<FramePeer>(*this, lastId_);
+}
+
+void HeadlessBackend::BeginCapture(TForm&, CaptureSink& sink) { capture_ = &sink; }
+
+std::unique_ptr<FindPeer> HeadlessBackend::ShowFindDialog(TFindDialog& dialog, TForm&) {
+  return std::make_unique<HeadlessFind>(*this, dialog);
 }
 
 void HeadlessBackend::PostClose(TForm& form) {

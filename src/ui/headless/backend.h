@@ -11,9 +11,11 @@
 
 #include "os/sim/desktop.h"
 #include "ui/backend.h"
+#include "ui/menus.h"
 
 namespace ui {
 class TBitBtn;
+class TFindDialog;
 class TForm;
 }
 
@@ -39,6 +41,18 @@ class HeadlessBackend final : public Backend {
   // item the tree control refuses to insert (as TVM_INSERTITEM does, out of memory).
   std::function<bool(const TControl& control)> refuseWindow;
   std::function<bool(const std::string& text)> refuseInsert;
+  std::vector<std::string> notices;    // every information box, in order
+  // Every popup menu shown, with where; the caption the user then chooses ("" dismisses it).
+  struct ShownMenu {
+    std::vector<MenuLine> lines;
+    int x, y;
+  };
+  std::vector<ShownMenu> menus;
+  std::string menuChoice;
+  std::string clipboard;
+  bool clipboardFails = false;         // the clipboard cannot be opened
+  std::vector<Bounds> framesShown;     // every frame shown, in order
+  int findDialogsShown = 0, findDialogActivations = 0;
 
   // Work queued for the message loop, as a user's input would be: ProcessMessages runs it.
   void Post(std::function<void()> message);
@@ -49,6 +63,25 @@ class HeadlessBackend final : public Backend {
   void ExpandNode(TTreeView& tree, TTreeNode* node);  // the expanding event, then open
   void CollapseNode(TTreeView& tree, TTreeNode* node);
   void CloseForm(TForm& form);
+  // A key pressed while the form is active, delivered as the message loop delivers it.
+  void PressKey(TForm& form, TShortCut key);
+  void RightClickNode(TTreeView& tree, TTreeNode* node, int x, int y);
+  void PressContextKey(TTreeView& tree);
+  // The mouse while it is captured: moves, a left click, a right click, the capture lost.
+  bool Captured() const { return capture_ != nullptr; }
+  void MoveMouse(int x, int y);
+  void ClickMouse(int x, int y);
+  void RightClickMouse();
+  void LoseCapture();
+  // Calls every running timer once, in the order they were started; gives how many ran.
+  int RunTimers();
+  std::size_t TimersRunning() const { return timers_.size(); }
+  // The frames on the screen now.
+  std::vector<Bounds> FramesShowing() const;
+  // The Find dialog, while it is open: "Find Next" pressed with these settings; closed.
+  TFindDialog* FindDialog() const { return findDialog_; }
+  void FindNext(const std::string& text, bool matchCase, bool down);
+  void CloseFindDialog();
 
   int Dpi() override { return dpi_; }
   std::unique_ptr<FormPeer> CreateForm(TForm& form) override;
@@ -68,6 +101,15 @@ class HeadlessBackend final : public Backend {
   void RunMessageLoop() override;
   void Terminate() override { terminated_ = true; }
   void PostClose(TForm& form) override;
+  int TrackPopupMenu(const std::vector<MenuLine>& lines, int x, int y) override;
+  void SetClipboardText(const std::string& text) override;
+  std::string ClipboardText() override { return clipboard; }
+  std::unique_ptr<Peer> StartTimer(int intervalMs, std::function<void()> tick) override;
+  std::unique_ptr<Peer> ShowFrame(const Bounds& screen) override;
+  void BeginCapture(TForm& form, CaptureSink& sink) override;
+  void EndCapture() override { capture_ = nullptr; }
+  std::unique_ptr<FindPeer> ShowFindDialog(TFindDialog& dialog, TForm& owner) override;
+  void ShowNotice(const std::string& text) override { notices.push_back(text); }
 
   os::sim::Desktop* Desktop() const { return desktop_; }
 
@@ -77,6 +119,18 @@ class HeadlessBackend final : public Backend {
   int dpi_;
   std::deque<std::function<void()>> queue_;
   bool terminated_ = false;
+  CaptureSink* capture_ = nullptr;
+  TFindDialog* findDialog_ = nullptr;
+  struct Timer {
+    int id;
+    std::function<void()> tick;
+  };
+  std::vector<Timer> timers_;
+  std::map<int, Bounds> frames_;
+  int lastId_ = 0;
+  friend class TimerPeer;
+  friend class FramePeer;
+  friend class HeadlessFind;
 };
 
 }  // namespace ui::headless

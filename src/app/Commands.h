@@ -1,0 +1,75 @@
+#pragma once
+// The commands of the tree's context menu, each also a shortcut of the main form: "Update",
+// picking a window by pointing at it, finding a node, highlighting a window on the screen,
+// copying a node's text, and "Show" and "Hide fff".
+#include <string>
+
+#include "os/window_manager.h"
+#include "ui/comctrls.h"
+#include "ui/dialogs.h"
+#include "ui/extctrls.h"
+#include "ui/menus.h"
+
+namespace KestrovaUnit {
+class TKestrovaWindow;
+}
+
+namespace Commands {
+
+using ui::TTreeNode;
+
+class TCommands : public ui::TComponent {
+ public:
+  // Owned by the form; becomes the tree's popup menu.
+  explicit TCommands(KestrovaUnit::TKestrovaWindow& form);
+
+  ui::TPopupMenu* Menu;  // other units add their items here
+  ui::TFindDialog* FindDialog;
+  ui::TTimer* FlashTimer;
+
+  void PickClick();
+  void FindClick();
+  // Repeats the last search; opens the dialog when there was none.
+  void FindAgain(bool down);
+  void HighlightClick();
+  void CopyClick();
+
+  // The deepest visible window at a point of the screen, disabled ones included.
+  os::Hwnd WindowAt(os::Point screen);
+  // Selects the window's node in the "Windows" branch, opening each ancestor as the user opens
+  // it, after an "Update" when the window's top-level window has no node. Gives the node, or
+  // null when the window has none even then.
+  TTreeNode* SelectWindow(os::Hwnd window);
+  // The next node after the selected one (or before it, going up) whose text holds the text,
+  // in the tree's order, wrapping at the end; the "Windows" branch is loaded on the way as
+  // opening loads it. Null when no node matches.
+  TTreeNode* Search(const std::string& text, bool matchCase, bool down);
+
+  // How many times the highlight shows its frame, and each showing's length.
+  static constexpr int kFlashes = 3;
+  static constexpr int kFlashMs = 200;
+
+ private:
+  bool IsWindowNode(TTreeNode* node);
+  os::Hwnd HandleOf(TTreeNode* node);
+  void Find(const std::string& text, bool matchCase, bool down);
+  void LoadBelow(TTreeNode* node);  // the node and its children, as opening loads them
+  void Open(TTreeNode* node);       // as the user opens it; an open node stays as it is
+  void Reveal(TTreeNode* node);     // opens its ancestors, selects it, scrolls to it
+  TTreeNode* ChildOf(TTreeNode* parent, os::Hwnd window);
+  void PickMove(int x, int y);
+  void PickDone(int x, int y);
+  void FlashTick();
+
+  KestrovaUnit::TKestrovaWindow& form_;
+  ui::TMouseCapture capture_;
+  ui::TScreenFrame pickFrame_;
+  os::Hwnd pointed_ = 0;
+  ui::TScreenFrame flashFrame_;
+  ui::Bounds flashRect_{};
+  int flashTicks_ = 0;
+  std::string lastText_;
+  bool lastMatchCase_ = false;
+};
+
+}  // namespace Commands

@@ -1,0 +1,77 @@
+#include "ui/menus.h"
+
+#include "ui/forms.h"
+
+namespace ui {
+
+std::string ShortCutToText(TShortCut shortCut) {
+  if (shortCut.key == 0) return {};
+  std::string text;
+  if (shortCut.shift & ssCtrl) text += "Ctrl+";
+  if (shortCut.shift & ssShift) text += "Shift+";
+  if (shortCut.shift & ssAlt) text += "Alt+";
+  const std::uint16_t key = shortCut.key;
+  if (key >= vk::F1 && key < vk::F1 + 24) {
+    text += "F" + std::to_string(key - vk::F1 + 1);
+  } else if (key == vk::Return) {
+    text += "Enter";
+  } else if (key == vk::Escape) {
+    text += "Esc";
+  } else {
+    text += static_cast<char>(key);
+  }
+  return text;
+}
+
+void TMenuItem::Click() {
+  if (Enabled && OnClick) OnClick(nullptr);
+}
+
+TMenuItem* TPopupMenu::Add(std::string caption, TShortCut shortCut, TNotifyEvent onClick,
+                           TEnabledTest enabledWhen) {
+  return Insert(Count(), std::move(caption), shortCut, std::move(onClick), std::move(enabledWhen));
+}
+
+TMenuItem* TPopupMenu::Insert(int index, std::string caption, TShortCut shortCut,
+                              TNotifyEvent onClick, TEnabledTest enabledWhen) {
+  if (index < 0 || index > Count()) index = Count();
+  auto item = std::make_unique<TMenuItem>(std::move(caption), shortCut, std::move(onClick),
+                                          std::move(enabledWhen));
+  return items_.insert(items_.begin() + index, std::move(item))->get();
+}
+
+void TPopupMenu::UpdateItems() {
+  for (auto& item : items_) {
+    if (item->EnabledWhen) item->Enabled = item->EnabledWhen();
+  }
+}
+
+int TPopupMenu::IndexOf(const std::string& caption) const {
+  for (int i = 0; i < Count(); ++i) {
+    if (items_[i]->Caption == caption) return i;
+  }
+  return -1;
+}
+
+void TPopupMenu::Popup(int x, int y) {
+  UpdateItems();
+  std::vector<MenuLine> lines;
+  lines.reserve(items_.size());
+  for (auto& item : items_) {
+    lines.push_back({item->Caption, ShortCutToText(item->ShortCut), item->Enabled, item->IsLine()});
+  }
+  const int chosen = Application->Ui().TrackPopupMenu(lines, x, y);
+  if (chosen >= 0 && chosen < Count()) items_[chosen]->Click();
+}
+
+bool TPopupMenu::IsShortCut(TShortCut shortCut) {
+  for (auto& item : items_) {
+    if (item->ShortCut.key == 0 || !(item->ShortCut == shortCut)) continue;
+    if (item->EnabledWhen) item->Enabled = item->EnabledWhen();
+    item->Click();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace ui
