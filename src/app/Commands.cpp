@@ -13,11 +13,9 @@
 namespace Commands {
 namespace {
 
+using KestrovaUnit::Windows;
 using KestrovaUnit::WindowsNode;
 using os::Hwnd;
-using ui::TShortCut;
-
-os::WindowManager& Windows() { return *ui::Application->Os().windows; }
 
 bool Holds(std::string_view text, std::string_view part, bool matchCase) {
   if (matchCase) return text.find(part) != std::string_view::npos;

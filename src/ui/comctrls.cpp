@@ -186,16 +186,20 @@ bool TTreeView::DoExpanding(TTreeNode* node) {
 }
 
 void TTreeView::DoRightClick(TTreeNode* node, int x, int y) {
-  if (node && !node->Deleting()) SetSelected(node);
-  if (PopupMenu) PopupMenu->Popup(x, y);
+  Application->Guard([&] {
+    if (node && !node->Deleting()) SetSelected(node);
+    if (PopupMenu) PopupMenu->Popup(x, y);
+  });
 }
 
 void TTreeView::DoContextKey() {
   if (!PopupMenu) return;
-  TTreeNode* node = Selected();
-  const Bounds at = tree_->ItemScreenRect(node ? node->ItemId() : 0);
-  // Below the node's text, where a menu opened from the keyboard is expected.
-  PopupMenu->Popup(at.left, node ? at.top + at.height : at.top);
+  Application->Guard([&] {
+    TTreeNode* node = Selected();
+    const Bounds at = tree_->ItemScreenRect(node ? node->ItemId() : 0);
+    // Below the node's text, where a menu opened from the keyboard is expected.
+    PopupMenu->Popup(at.left, node ? at.top + at.height : at.top);
+  });
 }
 
 }  // namespace ui

@@ -66,6 +66,16 @@ void TWinControl::RemoveChild(TControl* child) {
   children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
 }
 
+TControl* TWinControl::FindControl(std::uintptr_t handle) const {
+  for (TControl* child : children_) {
+    if (child->Peer() && child->Peer()->Handle() == handle) return child;
+    if (auto* container = dynamic_cast<TWinControl*>(child)) {
+      if (TControl* found = container->FindControl(handle)) return found;
+    }
+  }
+  return nullptr;
+}
+
 Bounds TWinControl::ClientPixels() const {
   return {0, 0, PixelBounds().width, PixelBounds().height};
 }

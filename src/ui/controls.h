@@ -100,6 +100,8 @@ class TWinControl : public TControl {
   void AddChild(TControl* child) { children_.push_back(child); }
   void RemoveChild(TControl* child);
   void ApplyTabOrder();
+  // The control, at any depth below this one, whose window has the handle; null for none.
+  TControl* FindControl(std::uintptr_t handle) const;
 
  private:
   std::vector<TControl*> children_;

@@ -22,7 +22,7 @@ void TFindDialog::DoFind(const std::string& text, bool matchCase, bool down) {
   FindText = text;
   MatchCase = matchCase;
   Down = down;
-  if (OnFind) OnFind(this);
+  if (OnFind) Application->Guard([&] { OnFind(this); });
 }
 
 void TFindDialog::DoClose() { peer_.reset(); }

@@ -27,7 +27,7 @@ class TFindDialog : public TComponent {
 
   TNotifyEvent OnFind;  // "Find Next" pressed, FindText, MatchCase and Down set
 
-  // Reported by the backend, inside the error boundary.
+  // Reported by the backend.
   void DoFind(const std::string& text, bool matchCase, bool down);
   void DoClose();  // the user closed the dialog
 

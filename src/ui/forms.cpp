@@ -48,12 +48,13 @@ void TForm::CloseRequest() {
 }
 
 bool TForm::DoShortCut(TShortCut shortCut) {
-  for (int i = 0; i < ComponentCount(); ++i) {
-    if (auto* menu = dynamic_cast<TPopupMenu*>(Components(i)); menu && menu->IsShortCut(shortCut)) {
-      return true;
+  bool handled = false;
+  Application->Guard([&] {
+    for (int i = 0; i < ComponentCount() && !handled; ++i) {
+      if (auto* menu = dynamic_cast<TPopupMenu*>(Components(i))) handled = menu->IsShortCut(shortCut);
     }
-  }
-  return false;
+  });
+  return handled;
 }
 
 void TScreen::SetCursor(int cursor) {

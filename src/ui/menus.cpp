@@ -12,7 +12,8 @@ std::string ShortCutToText(TShortCut shortCut) {
   if (shortCut.shift & ssAlt) text += "Alt+";
   const std::uint16_t key = shortCut.key;
   if (key >= vk::F1 && key < vk::F1 + 24) {
-    text += "F" + std::to_string(key - vk::F1 + 1);
+    text += 'F';
+    text += std::to_string(key - vk::F1 + 1);
   } else if (key == vk::Return) {
     text += "Enter";
   } else if (key == vk::Escape) {
@@ -24,7 +25,7 @@ std::string ShortCutToText(TShortCut shortCut) {
 }
 
 void TMenuItem::Click() {
-  if (Enabled && OnClick) OnClick(nullptr);
+  if (Enabled && OnClick) Application->Guard([&] { OnClick(nullptr); });
 }
 
 TMenuItem* TPopupMenu::Add(std::string caption, TShortCut shortCut, TNotifyEvent onClick,

@@ -229,6 +229,27 @@ std::vector<HWND> WindowsOfProcess(DWORD processId, std::string_view className) 
   return out;
 }
 
+std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(data))) {
+      text = p;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+RECT ScreenRect(HWND window) {
+  RECT r{};
+  if (!GetWindowRect(window, &r)) throw DriverError(LastError("GetWindowRect"));
+  return r;
+}
+
+POINT Middle(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
 // ---- Tree ----
 
 const TreeNode* TreeNode::Child(std::string_view childText) const {
@@ -626,6 +647,76 @@ std::optional<MessageBoxInfo> Program::Collapse(HTREEITEM item) {
   return SendAndWait(Control(IDC_TV), WM_KEYDOWN, VK_SUBTRACT, numpadMinus, "closing a node");
 }
 
+namespace {
+
+void Send(std::vector<INPUT>& inputs) {
+  if (SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
+    throw DriverError(LastError("SendInput"));
+}
+
+INPUT PointerInput(POINT screen, DWORD flags) {
+  // Absolute positions run from 0 to 65535 over the primary screen.
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = MulDiv(screen.x, 65536, GetSystemMetrics(SM_CXSCREEN));
+  in.mi.dy = MulDiv(screen.y, 65536, GetSystemMetrics(SM_CYSCREEN));
+  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  return in;
+}
+
+}  // namespace
+
+void Program::PressKeys(std::initializer_list<WORD> chord) {
+  SetForegroundWindow(main_);
+  std::vector<INPUT> inputs;
+  for (WORD key : chord) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = key;
+    inputs.push_back(in);
+  }
+  for (auto it = chord.end(); it != chord.begin();) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = *--it;
+    in.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(in);
+  }
+  Send(inputs);
+  WaitIdle();
+}
+
+void Program::MovePointer(POINT screen) {
+  std::vector<INPUT> inputs{PointerInput(screen, 0)};
+  Send(inputs);
+  WaitIdle();
+}
+
+void Program::ClickPointer(POINT screen) {
+  std::vector<INPUT> inputs{PointerInput(screen, 0), PointerInput(screen, MOUSEEVENTF_LEFTDOWN),
+                            PointerInput(screen, MOUSEEVENTF_LEFTUP)};
+  Send(inputs);
+  WaitIdle();
+}
+
+bool Program::WaitUntil(const std::function<bool()>& condition) {
+  const auto deadline = Clock::now() + options_.timeout;
+  while (!condition()) {
+    ThrowIfEnded("waiting");
+    if (Clock::now() > deadline) return false;
+    PumpWaiting();
+    WaitABit(process_.Handle(), 10);
+  }
+  return true;
+}
+
+HWND Program::FindDialog() const {
+  for (HWND w : WindowsOfProcess(process_.Id(), "#32770")) {
+    if (IsWindowVisible(w) && GetDlgItem(w, 0x480)) return w;  // edt1: the text to find
+  }
+  return nullptr;
+}
+
 std::string Program::Text(HWND window) const {
   const auto length = SendQuery(window, WM_GETTEXTLENGTH, 0, 0);
   std::string text(static_cast<std::size_t>(length) + 1, '\0');
@@ -748,7 +839,8 @@ Tree Program::ReadTree() {
 
 std::optional<MessageBoxInfo> Program::FindMessageBox() const {
   for (HWND w : WindowsOfProcess(process_.Id(), "#32770")) {
-    if (!IsWindowVisible(w)) continue;
+    // The Find dialog is a dialog too, but one that stays open beside the form.
+    if (!IsWindowVisible(w) || GetDlgItem(w, 0x480)) continue;
     MessageBoxInfo box;
     box.window = w;
     box.owner = GetWindow(w, GW_OWNER);

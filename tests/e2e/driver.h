@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -83,6 +84,11 @@ std::vector<HWND> ChildWindows(HWND parent);
 HWND FindControl(HWND parent, int id);
 // The top-level windows of one process with a class name (all of its windows for an empty one).
 std::vector<HWND> WindowsOfProcess(DWORD processId, std::string_view className = {});
+// The text on the clipboard ("" when it holds none).
+std::string ClipboardText();
+// The outer rectangle of a window on the screen, and its middle.
+RECT ScreenRect(HWND window);
+POINT Middle(const RECT& r);
 
 // ---- The program's tree, as read from its control ----
 
@@ -225,6 +231,18 @@ class Program {
   void PressKeys(const std::vector<WORD>& virtualKeys);
   // The window of the program's thread that has the keyboard focus, or null.
   HWND Focus() const;
+
+  // Real input, as a user gives it (SendInput), which goes to the foreground window: the main
+  // window is brought to the front first. A chord: the keys pressed in order, released in
+  // reverse ({VK_CONTROL, 'P'}). Each returns once the program has taken the input in.
+  void PressKeys(std::initializer_list<WORD> chord);
+  void MovePointer(POINT screen);
+  void ClickPointer(POINT screen);
+  // Waits until the condition holds, pumping this thread's messages meanwhile; false when it
+  // still does not after the launch timeout.
+  bool WaitUntil(const std::function<bool()>& condition);
+  // The program's Find dialog, if it is open.
+  HWND FindDialog() const;
 
   // A window's text as it answers WM_GETTEXT (a label, a button, the form).
   std::string Text(HWND window) const;

@@ -271,16 +271,16 @@ TEST_F(CommandsTest, PickFramesThePointedWindowAndSelectsItWithItsAncestorsOpene
 
 TEST_F(CommandsTest, PickUpdatesOnlyWhenTheTopLevelWindowHasNoNode) {
   Update();
-  ui::TTreeNode* branch = WindowsNode;
+  const std::size_t cursors = ui.cursors.size();  // every rebuild shows the hourglass
   Press(kPick);
   ui.ClickMouse(600, 100);
-  EXPECT_EQ(WindowsNode, branch);  // no "Update": Omega had its node
+  EXPECT_EQ(ui.cursors.size(), cursors);  // no "Update": Omega had its node
   EXPECT_EQ(SelectedText(), NodeText(omega));
   const os::Hwnd late = sim.desktop.Create(0, {.title = "Late", .rect = {900, 0, 950, 50}});
   sim.desktop.BringToTop(late);
   Press(kPick);
   ui.ClickMouse(910, 10);
-  EXPECT_NE(WindowsNode, branch);
+  EXPECT_GT(ui.cursors.size(), cursors);
   EXPECT_EQ(SelectedText(), NodeText(late));
 }
 

@@ -305,15 +305,15 @@ void HeadlessBackend::PressKey(TForm& form, TShortCut key) {
     capture_->CaptureCancel();
     return;
   }
-  Application->Guard([&] { form.DoShortCut(key); });
+  form.DoShortCut(key);
 }
 
 void HeadlessBackend::RightClickNode(TTreeView& tree, TTreeNode* node, int x, int y) {
-  Application->Guard([&] { tree.DoRightClick(node, x, y); });
+  tree.DoRightClick(node, x, y);
 }
 
 void HeadlessBackend::PressContextKey(TTreeView& tree) {
-  Application->Guard([&] { tree.DoContextKey(); });
+  tree.DoContextKey();
 }
 
 void HeadlessBackend::MoveMouse(int x, int y) {
@@ -351,11 +351,11 @@ std::vector<Bounds> HeadlessBackend::FramesShowing() const {
 }
 
 void HeadlessBackend::FindNext(const std::string& text, bool matchCase, bool down) {
-  if (findDialog_) Application->Guard([&] { findDialog_->DoFind(text, matchCase, down); });
+  if (findDialog_) findDialog_->DoFind(text, matchCase, down);
 }
 
 void HeadlessBackend::CloseFindDialog() {
-  if (findDialog_) Application->Guard([&] { findDialog_->DoClose(); });
+  if (findDialog_) findDialog_->DoClose();
 }
 
 int HeadlessBackend::TrackPopupMenu(const std::vector<MenuLine>& lines, int x, int y) {

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <unordered_map>
 
 #include "resource.h"
@@ -341,6 +342,20 @@ class Tree final : public Peer<TreePeer> {
     return (SendMessageA(Window(), TVM_GETITEMSTATE, static_cast<WPARAM>(item), TVIS_EXPANDED) &
             TVIS_EXPANDED) != 0;
   }
+  void MakeVisible(TreeItem item) override {
+    SendMessageA(Window(), TVM_ENSUREVISIBLE, 0, static_cast<LPARAM>(item));
+  }
+  Bounds ItemScreenRect(TreeItem item) override {
+    RECT r{};
+    if (item) {
+      const auto handle = reinterpret_cast<HTREEITEM>(item);  // asked for in the rectangle
+      std::memcpy(&r, &handle, sizeof handle);
+      if (!SendMessageA(Window(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) item = 0;
+    }
+    if (!item) GetClientRect(Window(), &r);
+    MapWindowPoints(Window(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+  }
   void Expand(TreeItem item) override {
     // The control asks its parent the first time an item opens; the model has asked already.
     expanding_ = true;
@@ -538,6 +553,8 @@ class Form final : public Peer<FormPeer, Container> {
         }
         return true;
       default:
+        // The Find dialog reports to the form that owns it.
+        if (backend->FindNotify(m.message, m.lParam)) return true;
         return Container::OnMessage(m);
     }
   }
@@ -604,7 +621,10 @@ std::unique_ptr<FormPeer> Win32Backend::CreateForm(TForm& form) {
   const std::string className = "T" + form.Name();
   RegisterContainerClass(instance_, className.c_str(), true);
   auto peer = std::make_unique<Form>(form, className);
-  if (!mainWindow_) mainWindow_ = peer->Window();
+  if (!mainWindow_) {
+    mainWindow_ = peer->Window();
+    mainForm_ = &form;
+  }
   return peer;
 }
 
@@ -662,6 +682,7 @@ void Win32Backend::ShowMessage(const std::string& text) {
 }
 
 void Win32Backend::Dispatch(MSG& msg) {
+  if (PreTranslate(msg)) return;
   if (mainWindow_ && IsWindow(mainWindow_) && IsDialogMessageA(mainWindow_, &msg)) return;
   TranslateMessage(&msg);
   DispatchMessageA(&msg);

@@ -34,6 +34,24 @@ class Win32Backend final : public Backend {
   void Terminate() override;
   void PostClose(TForm& form) override;
 
+  int TrackPopupMenu(const std::vector<MenuLine>& lines, int x, int y) override;
+  void SetClipboardText(const std::string& text) override;
+  std::string ClipboardText() override;
+  std::unique_ptr<Peer> StartTimer(int intervalMs, std::function<void()> tick) override;
+  std::unique_ptr<Peer> ShowFrame(const Bounds& screen) override;
+  void BeginCapture(TForm& form, CaptureSink& sink) override;
+  void EndCapture() override;
+  std::unique_ptr<FindPeer> ShowFindDialog(TFindDialog& dialog, TForm& owner) override;
+  void ShowNotice(const std::string& text) override;
+
+  // What the main form's message loop does first with a message: the Find dialog's keys,
+  // the form's shortcuts, the context-menu keys and the tree's right button. Gives whether
+  // the message was used.
+  bool PreTranslate(MSG& msg);
+  // The Find dialog's report to the form that owns it; gives whether the message was one.
+  bool FindNotify(UINT message, LPARAM lParam);
+  HMODULE CommonDialogs();  // comdlg32, loaded on first use; null when it cannot be
+
   HINSTANCE Instance() const { return instance_; }
   HFONT Font(const TFont& font);
   int Cursor() const { return cursor_; }
@@ -45,6 +63,24 @@ class Win32Backend final : public Backend {
   int cursor_ = crDefault;
   bool quit_ = false;
   HWND mainWindow_ = nullptr;  // the first form: keyboard navigation and message boxes
+  TForm* mainForm_ = nullptr;
+  static LRESULT CALLBACK CaptureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  CaptureSink* capture_ = nullptr;
+  struct OwnedWindow {
+    HWND window = nullptr;
+    ~OwnedWindow() {
+      if (window) DestroyWindow(window);
+    }
+  } captureWindow_;  // hidden; it receives the mouse while it has the capture
+  friend class FindDialogPeer;
+  class FindDialogPeer* find_ = nullptr;
+  UINT findMessage_ = 0;
+  struct Library {
+    HMODULE module = nullptr;
+    ~Library() {
+      if (module) FreeLibrary(module);
+    }
+  } comdlg_;
   std::map<std::tuple<std::string, int, bool>, HFONT> fonts_;
 };
 

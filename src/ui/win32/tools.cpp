@@ -1,0 +1,366 @@
+// The win32 backend's popup menus, shortcut keys, clipboard, timers, screen frames, mouse
+// capture and Find dialog.
+#include <windows.h>
+// After windows.h, which they need.
+#include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "ui/comctrls.h"
+#include "ui/dialogs.h"
+#include "ui/forms.h"
+#include "ui/sysutils.h"
+#include "ui/win32/backend.h"
+
+namespace ui::win32 {
+namespace {
+
+constexpr char kFrameClass[] = "KestrovaFrame";
+constexpr char kCaptureClass[] = "KestrovaCapture";
+constexpr int kFrameThickness96 = 3;
+
+Win32Backend* tools = nullptr;  // the backend whose capture window is up
+
+POINT MessagePoint() {
+  const DWORD pos = GetMessagePos();
+  return {static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))};
+}
+
+// Frame windows: no input (the pointer passes through them to the window below, so that
+// pointing at a window is not disturbed by its own frame), never activated.
+LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NCHITTEST:
+      return HTTRANSPARENT;
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+void RegisterClassOnce(HINSTANCE instance, const char* name, WNDPROC proc, HBRUSH background) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  if (GetClassInfoExA(instance, name, &wc)) return;
+  wc = {};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = background;
+  wc.lpszClassName = name;
+  if (!RegisterClassExA(&wc)) throw Exception(std::string("Unable to register ") + name);
+}
+
+class Frame final : public Peer {
+ public:
+  Frame(HINSTANCE instance, const Bounds& b) {
+    RegisterClassOnce(instance, kFrameClass, FrameProc,
+                      reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_HIGHLIGHT + 1)));
+    const int t = std::max(1, ScaleToScreen(kFrameThickness96));
+    const RECT sides[] = {{b.left, b.top, b.width, t},
+                          {b.left, b.top + b.height - t, b.width, t},
+                          {b.left, b.top, t, b.height},
+                          {b.left + b.width - t, b.top, t, b.height}};
+    for (std::size_t i = 0; i < 4; ++i) {
+      const RECT& s = sides[i];  // left, top, width, height
+      bars_[i] = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE |
+                                     WS_EX_TRANSPARENT,
+                                 kFrameClass, "", WS_POPUP | WS_DISABLED, s.left, s.top,
+                                 std::max<LONG>(s.right, 1), std::max<LONG>(s.bottom, 1), nullptr,
+                                 nullptr, instance, nullptr);
+      if (!bars_[i]) continue;
+      SetWindowPos(bars_[i], HWND_TOPMOST, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+      UpdateWindow(bars_[i]);
+    }
+  }
+  ~Frame() override {
+    for (HWND bar : bars_) {
+      if (bar) DestroyWindow(bar);
+    }
+  }
+
+ private:
+  HWND bars_[4] = {};
+};
+
+// Timers by the system's id: a timer message that comes after its timer was stopped finds
+// nothing.
+std::map<UINT_PTR, std::function<void()>>& Timers() {
+  static std::map<UINT_PTR, std::function<void()>> timers;
+  return timers;
+}
+
+void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
+  auto it = Timers().find(id);
+  if (it == Timers().end()) return;
+  auto tick = it->second;  // the tick may stop its own timer
+  tick();
+}
+
+class Timer final : public Peer {
+ public:
+  Timer(int intervalMs, std::function<void()> tick)
+      : id_(SetTimer(nullptr, 0, static_cast<UINT>(intervalMs), TimerProc)) {
+    if (!id_) throw Exception("Not enough timers available");
+    Timers()[id_] = std::move(tick);
+  }
+  ~Timer() override {
+    KillTimer(nullptr, id_);
+    Timers().erase(id_);
+  }
+
+ private:
+  UINT_PTR id_;
+};
+
+TTreeNode* NodeOfItem(HWND tree, HTREEITEM item) {
+  TVITEMA tv{};
+  tv.mask = TVIF_PARAM;
+  tv.hItem = item;
+  if (!item || !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv))) return nullptr;
+  return reinterpret_cast<TTreeNode*>(tv.lParam);
+}
+
+}  // namespace
+
+// The common dialog, from comdlg32, which is loaded the first time the dialog opens: the
+// program imports no more than it needs to start.
+class FindDialogPeer final : public FindPeer {
+ public:
+  FindDialogPeer(Win32Backend& backend, TFindDialog& dialog, HWND owner)
+      : backend_(backend), dialog_(dialog) {
+    using FindTextProc = HWND(WINAPI*)(FINDREPLACEA*);
+    auto findText = reinterpret_cast<FindTextProc>(
+        reinterpret_cast<void*>(GetProcAddress(backend.CommonDialogs(), "FindTextA")));
+    if (!findText) throw Exception("The Find dialog is not available");
+    dialog.FindText.copy(text_, sizeof text_ - 1);
+    request_.lStructSize = sizeof request_;
+    request_.hwndOwner = owner;
+    request_.Flags = FR_HIDEWHOLEWORD | (dialog.Down ? FR_DOWN : 0) |
+                     (dialog.MatchCase ? FR_MATCHCASE : 0);
+    request_.lpstrFindWhat = text_;
+    request_.wFindWhatLen = sizeof text_;
+    window_ = findText(&request_);
+    if (!window_) throw Exception("The Find dialog is not available");
+    backend_.find_ = this;
+  }
+  ~FindDialogPeer() override {
+    if (backend_.find_ == this) backend_.find_ = nullptr;
+    if (window_ && IsWindow(window_)) DestroyWindow(window_);
+  }
+  HWND Window() const { return window_; }
+  void Activate() override {
+    SetActiveWindow(window_);
+    SetFocus(GetDlgItem(window_, edt1));
+  }
+  // The dialog's report to its owner.
+  void Notify(const FINDREPLACEA& request) {
+    if (&request != &request_) return;
+    if (request.Flags & FR_DIALOGTERM) {
+      window_ = nullptr;  // the dialog destroys itself
+      backend_.find_ = nullptr;
+      dialog_.DoClose();  // destroys this peer
+      return;
+    }
+    if (request.Flags & FR_FINDNEXT) {
+      dialog_.DoFind(text_, (request.Flags & FR_MATCHCASE) != 0, (request.Flags & FR_DOWN) != 0);
+    }
+  }
+
+ private:
+  Win32Backend& backend_;
+  TFindDialog& dialog_;
+  char text_[256] = {};
+  FINDREPLACEA request_{};
+  HWND window_ = nullptr;
+};
+
+// ---- Keys and the right button, before any control sees them ----
+
+bool Win32Backend::PreTranslate(MSG& msg) {
+  if (find_ && IsDialogMessageA(find_->Window(), &msg)) return true;
+  if (!mainForm_ || !mainWindow_ || !IsWindow(mainWindow_)) return false;
+  if (msg.hwnd != mainWindow_ && !IsChild(mainWindow_, msg.hwnd)) return false;
+  auto* control = mainForm_->FindControl(reinterpret_cast<std::uintptr_t>(msg.hwnd));
+  auto* tree = dynamic_cast<TTreeView*>(control);
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      const auto key = static_cast<std::uint16_t>(msg.wParam);
+      if (capture_ && key == VK_ESCAPE) {
+        capture_->CaptureCancel();
+        return true;
+      }
+      unsigned shift = ssNone;
+      if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
+      if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
+      if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+      if (tree && (key == VK_APPS || (key == VK_F10 && shift == ssShift))) {
+        tree->DoContextKey();
+        return true;
+      }
+      return mainForm_->DoShortCut({key, shift});
+    }
+    case WM_RBUTTONDOWN: {
+      // The tree's own right-button handling would select nothing and tell us only later.
+      if (!tree) return false;
+      TVHITTESTINFO hit{};
+      hit.pt = {static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
+      auto item = reinterpret_cast<HTREEITEM>(
+          SendMessageA(msg.hwnd, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+      TTreeNode* node = (hit.flags & TVHT_ONITEM) ? NodeOfItem(msg.hwnd, item) : nullptr;
+      SetFocus(msg.hwnd);
+      const POINT at = msg.pt;
+      tree->DoRightClick(node, at.x, at.y);
+      return true;
+    }
+    case WM_RBUTTONUP:
+      return tree != nullptr;
+    default:
+      return false;
+  }
+}
+
+// ---- Popup menus ----
+
+int Win32Backend::TrackPopupMenu(const std::vector<MenuLine>& lines, int x, int y) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) throw Exception("Unable to create the menu");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const MenuLine& line = lines[i];
+    if (line.separator) {
+      AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    const std::string text = line.shortCut.empty() ? line.caption : line.caption + "\t" + line.shortCut;
+    AppendMenuA(menu, MF_STRING | (line.enabled ? MF_ENABLED : MF_GRAYED), i + 1, text.c_str());
+  }
+  // The menu closes when the user clicks elsewhere only if its owner is in front; the
+  // message posted afterwards lets the system finish closing it (documented for popups).
+  SetForegroundWindow(mainWindow_);
+  const int chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y,
+                                      0, mainWindow_, nullptr);
+  PostMessageA(mainWindow_, WM_NULL, 0, 0);
+  DestroyMenu(menu);
+  return chosen - 1;
+}
+
+// ---- The clipboard ----
+
+void Win32Backend::SetClipboardText(const std::string& text) {
+  if (!OpenClipboard(mainWindow_)) throw Exception("Cannot open clipboard");
+  EmptyClipboard();
+  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+    if (void* p = GlobalLock(memory)) {
+      std::memcpy(p, text.c_str(), text.size() + 1);
+      GlobalUnlock(memory);
+      // Once set, the clipboard owns the memory.
+      if (SetClipboardData(CF_TEXT, memory)) memory = nullptr;
+    }
+    if (memory) GlobalFree(memory);
+  }
+  CloseClipboard();
+}
+
+std::string Win32Backend::ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(mainWindow_)) return text;
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(data))) {
+      text = p;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+// ---- Timers and frames ----
+
+std::unique_ptr<Peer> Win32Backend::StartTimer(int intervalMs, std::function<void()> tick) {
+  return std::make_unique<Timer>(intervalMs, std::move(tick));
+}
+
+std::unique_ptr<Peer> Win32Backend::ShowFrame(const Bounds& screen) {
+  return std::make_unique<Frame>(instance_, screen);
+}
+
+// ---- Mouse capture ----
+
+LRESULT CALLBACK Win32Backend::CaptureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  CaptureSink* sink = tools ? tools->capture_ : nullptr;
+  if (!sink) return DefWindowProcA(window, message, wParam, lParam);
+  const POINT at = MessagePoint();
+  switch (message) {
+    case WM_MOUSEMOVE:
+      ::SetCursor(LoadCursor(nullptr, IDC_CROSS));
+      sink->CaptureMove(at.x, at.y);
+      return 0;
+    case WM_LBUTTONDOWN:
+      return 0;  // the click is its release, so that the press goes to no other window
+    case WM_LBUTTONUP:
+      sink->CaptureClick(at.x, at.y);
+      return 0;
+    case WM_RBUTTONDOWN:
+    case WM_CAPTURECHANGED:
+      sink->CaptureCancel();
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+void Win32Backend::BeginCapture(TForm&, CaptureSink& sink) {
+  if (!captureWindow_.window) {
+    RegisterClassOnce(instance_, kCaptureClass, CaptureProc, nullptr);
+    captureWindow_.window = CreateWindowExA(WS_EX_TOOLWINDOW, kCaptureClass, "", WS_POPUP, 0, 0,
+                                            0, 0, nullptr, nullptr, instance_, nullptr);
+    if (!captureWindow_.window) throw Exception("Unable to capture the mouse");
+  }
+  tools = this;
+  capture_ = &sink;
+  SetCapture(captureWindow_.window);
+  ::SetCursor(LoadCursor(nullptr, IDC_CROSS));
+}
+
+void Win32Backend::EndCapture() {
+  if (!capture_) return;
+  capture_ = nullptr;  // first: releasing reports the loss of the capture
+  if (GetCapture() == captureWindow_.window) ReleaseCapture();
+  ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
+}
+
+// ---- The Find dialog ----
+
+HMODULE Win32Backend::CommonDialogs() {
+  if (!comdlg_.module) {
+    constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+    comdlg_.module = LoadLibraryExA("comdlg32.dll", nullptr, kSearchSystem32);
+  }
+  return comdlg_.module;
+}
+
+std::unique_ptr<FindPeer> Win32Backend::ShowFindDialog(TFindDialog& dialog, TForm& owner) {
+  if (!findMessage_) findMessage_ = RegisterWindowMessageA(FINDMSGSTRINGA);
+  return std::make_unique<FindDialogPeer>(*this, dialog, reinterpret_cast<HWND>(owner.Handle()));
+}
+
+bool Win32Backend::FindNotify(UINT message, LPARAM lParam) {
+  if (!findMessage_ || message != findMessage_) return false;
+  if (find_) find_->Notify(*reinterpret_cast<const FINDREPLACEA*>(lParam));
+  return true;
+}
+
+void Win32Backend::ShowNotice(const std::string& text) {
+  MessageBoxA(mainWindow_ && IsWindow(mainWindow_) ? mainWindow_ : nullptr, text.c_str(),
+              "Kestrova", MB_OK | MB_ICONINFORMATION);
+}
+
+}  // namespace ui::win32
