@@ -20,4 +20,7 @@ inline constexpr int kProbeLimit = 40000;
 
 inline constexpr char kDesktopControlClass[] = "KestrovaBenchControl";
 
+// Sent to the floor (WM_APP + 1): load every level of the "Windows" branch.
+inline constexpr unsigned kLoadEverything = 0x8001;
+
 }  // namespace bench

@@ -3,7 +3,9 @@
 // GetWindowTextA and GetClassNameA, EnumChildWindows with GetParent one level ahead, the module
 // and process snapshots) and inserts the same items into a plain tree-view control with
 // TVM_INSERTITEM, with redrawing off throughout and every image given at insertion; nothing
-// else. Opening a window node loads the next level with the same calls.
+// else. Opening a window node loads the next level with the same calls. Asked with
+// kLoadEverything, it loads every level below the window nodes there are, reading each window's
+// title and class once: the least a search through the whole window hierarchy can cost.
 //
 // It starts as the program starts, with plain calls: the same main window with the same
 // controls, fonts, pictures and manifest (Common Controls 6, DPI aware), its place read from
@@ -13,6 +15,7 @@
 #include <commctrl.h>
 #include <tlhelp32.h>
 
+#include "bench_shape.h"
 #include "resource.h"
 #include "start_marks.h"
 
@@ -253,8 +256,40 @@ void Open(HTREEITEM item, LPARAM window) {
   }
 }
 
+// The children of a window node that has none yet, in the order the rebuild gives them (the
+// reverse of the Z order), then the same below each child; a node with children is passed
+// through. Each window's children are found by a walk of the Z order, one call a window.
+void LoadBelow(HTREEITEM item, HWND window) {
+  if (!Next(item, TVGN_CHILD)) {
+    std::vector<HWND> kids;
+    for (HWND w = GetWindow(window, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) kids.push_back(w);
+    char text[400];
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+      NodeText(*it, text);
+      Insert(item, text, 0, *it);
+    }
+    SetImage(item, kids.empty() ? 1 : 2);
+  }
+  for (HTREEITEM c = Next(item, TVGN_CHILD); c; c = Next(c, TVGN_NEXT))
+    LoadBelow(c, reinterpret_cast<HWND>(ParamOf(c)));
+}
+
+void LoadEverything() {
+  SendMessageA(g_tree, WM_SETREDRAW, FALSE, 0);
+  for (HTREEITEM root = Next(nullptr, TVGN_ROOT); root; root = Next(root, TVGN_NEXT)) {
+    for (HTREEITEM top = Next(root, TVGN_CHILD); top; top = Next(top, TVGN_NEXT)) {
+      if (const LPARAM window = ParamOf(top)) LoadBelow(top, reinterpret_cast<HWND>(window));
+    }
+  }
+  SendMessageA(g_tree, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(g_tree, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
+}
+
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case bench::kLoadEverything:
+      LoadEverything();
+      return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDC_BITBTN1 && HIWORD(wParam) == BN_CLICKED) {
         Rebuild();

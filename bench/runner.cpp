@@ -157,6 +157,20 @@ class Subject {
   }
   int TreeCount() { return static_cast<int>(Send(Control(main_, IDC_TV), TVM_GETCOUNT, 0, 0)); }
 
+  // The floor: every level loaded, from the request to idle.
+  double LoadEverything() {
+    const auto t0 = Clock::now();
+    Send(main_, bench::kLoadEverything, 0, 0);
+    Settle(main_);
+    return Millis(Clock::now() - t0);
+  }
+  // Kestrova: a search for a text no node has, from the Find dialog's "Find Next" to the
+  // message box that says so; the dialog is opened before and closed after, untimed.
+  double FindNothing();
+  // Kestrova: picking a window by pointing at it, from the click to the panel showing it
+  // and the program idle and painted; the pick is started and the pointer moved before.
+  double Pick(HWND window, const std::string& title);
+
   // The node of each window among the children of the "Windows" root (null where none is).
   std::vector<HTREEITEM> WindowNodes(const std::vector<HWND>& windows);
 
@@ -184,6 +198,67 @@ class Subject {
   std::optional<e2e::Process> process_;
   HWND main_ = nullptr;
 };
+
+// A visible dialog of the process: the Find dialog (it has the text to find) or a message box.
+HWND DialogOf(DWORD processId, bool find) {
+  for (HWND w : e2e::WindowsOfProcess(processId, "#32770")) {
+    if (IsWindowVisible(w) && (GetDlgItem(w, 0x480) != nullptr) == find) return w;  // edt1
+  }
+  return nullptr;
+}
+
+template <class Condition>
+void WaitFor(Condition condition, const char* what) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
+  while (!condition()) {
+    if (Clock::now() > deadline) throw DriverError(std::string("timed out waiting for ") + what);
+    Sleep(0);
+  }
+}
+
+double Subject::FindNothing() {
+  const DWORD id = process_->Id();
+  e2e::SendKeys(main_, {VK_CONTROL, 'F'});
+  HWND dialog = nullptr;
+  WaitFor([&] { return (dialog = DialogOf(id, true)) != nullptr; }, "the Find dialog");
+  Send(GetDlgItem(dialog, 0x480), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("no node holds this"));
+  const auto t0 = Clock::now();
+  PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);  // "Find Next"
+  HWND box = nullptr;
+  WaitFor([&] { return (box = DialogOf(id, false)) != nullptr; }, "the message box");
+  const double ms = Millis(Clock::now() - t0);
+  PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  WaitFor([&] { return !IsWindow(box); }, "the message box to close");
+  PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+  WaitFor([&] { return !IsWindow(dialog); }, "the Find dialog to close");
+  Settle(main_);
+  return ms;
+}
+
+double Subject::Pick(HWND window, const std::string& title) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  const POINT middle = e2e::Middle(r);
+  e2e::SendKeys(main_, {VK_CONTROL, 'P'});
+  Settle(main_);
+  e2e::SendPointerMove(middle);
+  WaitFor([&] { return !e2e::WindowsOfProcess(process_->Id(), "KestrovaFrame").empty(); },
+          "the frame of the window pointed at");
+  HWND caption = Control(main_, IDC_CAPTIONLABEL);
+  const std::string shown = "Caption = " + title;
+  auto captionIs = [&] {
+    char text[300] = {};
+    DWORD_PTR n = 0;
+    SendMessageTimeoutA(caption, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                        SMTO_NORMAL, kTimeoutMs, &n);
+    return shown == text;
+  };
+  const auto t0 = Clock::now();
+  e2e::SendClick(middle);
+  WaitFor(captionIs, "the panel to show the window picked");
+  Settle(main_);
+  return Millis(Clock::now() - t0);
+}
 
 // Reads item texts across the process boundary, one item at a time: few are needed.
 std::vector<HTREEITEM> Subject::WindowNodes(const std::vector<HWND>& windows) {
@@ -360,6 +435,23 @@ std::string Join(const std::vector<double>& values) {
   return out;
 }
 
+// A window three levels deep for the pick, above every other window: a top-level window with
+// a child that has a child.
+constexpr char kPickTitle[] = "Kestrova bench pick target";
+struct PickTarget {
+  e2e::WindowThread thread;
+  HWND top = thread.Create({.title = "Kestrova bench pick top", .style = WS_POPUP | WS_VISIBLE,
+                            .x = 700, .y = 300, .width = 300, .height = 300});
+  HWND child = thread.Create({.title = "Kestrova bench pick child",
+                              .style = WS_CHILD | WS_VISIBLE, .x = 20, .y = 20, .width = 250,
+                              .height = 250, .parent = top, .id = 1});
+  HWND deep = thread.Create({.title = kPickTitle, .style = WS_CHILD | WS_VISIBLE, .x = 20,
+                             .y = 20, .width = 150, .height = 150, .parent = child, .id = 1});
+  PickTarget() {
+    thread.Run([&] { SetWindowPos(top, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); });
+  }
+};
+
 struct Row {
   int n = 0;          // top-level windows asked for
   int made = 0;       // made by the generator
@@ -367,6 +459,9 @@ struct Row {
   int floorNodes = 0;
   double floorMs = 0, updateMs = 0;
   double floorOpenMs = 0, openMs = 0;
+  double floorEverythingMs = 0, findMs = 0;  // every level loaded; a search matching nothing
+  int floorEverythingNodes = 0, findNodes = 0;
+  double pickMs = 0;  // a window three levels deep, after an "Update"
   double floorDelete = 0, floorCalls = 0, floorInsert = 0;  // the floor's parts, medians
   CallCosts calls;
   Memory kEmpty, kFull, fEmpty, fFull;
@@ -375,7 +470,7 @@ struct Row {
 struct Options {
   std::string kestrova, floor, minimal, desktop;
   std::vector<int> sizes{250, 1000, 4000};
-  int presses = 7, opens = 5, starts = 7;
+  int presses = 7, opens = 5, starts = 7, finds = 3;
   long long stripped = -1;
 };
 
@@ -383,6 +478,7 @@ Row MeasureSize(const Options& o, int n) {
   Row row;
   row.n = n;
   Desktop desktop(o.desktop, std::to_string(n));
+  PickTarget target;
   row.made = desktop.TopLevel();
   if (!desktop.Whole()) std::printf("  note: the desktop for N=%d %s\n", n, desktop.Status().c_str());
 
@@ -432,6 +528,25 @@ Row MeasureSize(const Options& o, int n) {
   }
   row.openMs = Median(ko);
   row.floorOpenMs = Median(fo);
+
+  // After an "Update" each time: a search that matches nothing reaches every window, and the
+  // floor loads every level; then a pick three levels deep.
+  std::vector<double> kf, ff, picks;
+  for (int i = 0; i < o.finds; ++i) {
+    kestrova.Press();
+    floor.Press();
+    kf.push_back(kestrova.FindNothing());
+    ff.push_back(floor.LoadEverything());
+  }
+  row.findMs = Median(kf);
+  row.floorEverythingMs = Median(ff);
+  row.findNodes = kestrova.TreeCount();
+  row.floorEverythingNodes = floor.TreeCount();
+  for (int i = 0; i < o.finds; ++i) {
+    kestrova.Press();
+    picks.push_back(kestrova.Pick(target.deep, kPickTitle));
+  }
+  row.pickMs = Median(picks);
   std::printf("  N=%d: %d top-level windows made; Update %s ms; floor %s ms\n", n, row.made,
               Join(k).c_str(), Join(f).c_str());
   std::fflush(stdout);
@@ -463,6 +578,7 @@ Options Parse(int argc, char** argv) {
     else if (name == "--presses") o.presses = std::max(1, std::atoi(v));
     else if (name == "--opens") o.opens = std::max(1, std::atoi(v));
     else if (name == "--starts") o.starts = std::max(1, std::atoi(v));
+    else if (name == "--finds") o.finds = std::max(1, std::atoi(v));
     else if (name == "--stripped") o.stripped = std::atoll(v);
     else throw DriverError("unknown argument " + a);
   }
@@ -582,6 +698,22 @@ void Report(const Options& o, const std::vector<Row>& rows, const Starts& starts
   for (const Row& r : rows)
     std::printf("%6d %9.2f %9.2f %6.2f\n", r.made, r.floorOpenMs, r.openMs,
                 r.floorOpenMs > 0 ? r.openMs / r.floorOpenMs : 0);
+
+  std::printf("\nA search that matches nothing, reaching every window, against a floor that loads\n"
+              "every level reading each window's title and class once (median of %d; ms)\n",
+              o.finds);
+  std::printf("%6s %7s %12s %9s %9s %6s\n", "N", "nodes", "floor nodes", "floor", "Find",
+              "ratio");
+  for (const Row& r : rows)
+    std::printf("%6d %7d %12d %9.1f %9.1f %6.2f\n", r.made, r.findNodes, r.floorEverythingNodes,
+                r.floorEverythingMs, r.findMs,
+                r.floorEverythingMs > 0 ? r.findMs / r.floorEverythingMs : 0);
+  std::printf("\nPicking a window three levels deep after an \"Update\", from the click to the\n"
+              "panel showing it, painted (median of %d; ms)\n", o.finds);
+  std::printf("%6s %9s %9s %6s\n", "N", "Update", "pick", "ratio");
+  for (const Row& r : rows)
+    std::printf("%6d %9.1f %9.1f %6.3f\n", r.made, r.updateMs, r.pickMs,
+                r.updateMs > 0 ? r.pickMs / r.updateMs : 0);
 
   std::printf("\nMemory (private bytes, MB) and USER/GDI objects, empty tree -> after \"Update\"\n");
   std::printf("%6s %7s %20s %13s %20s %10s\n", "N", "nodes", "kestrova MB", "objects",

@@ -152,6 +152,22 @@ TTreeNode* TCommands::ChildOf(TTreeNode* parent, Hwnd window) {
   return nullptr;
 }
 
+TTreeNode* TCommands::OpenTo(const std::vector<Hwnd>& chain, bool& whole) {
+  ui::TTreeUpdate drawLater(form_.TV->Items());
+  TTreeNode* node = WindowsNode ? ChildOf(WindowsNode, chain.back()) : nullptr;
+  whole = node != nullptr;
+  for (auto level = chain.rbegin() + 1; node && level != chain.rend(); ++level) {
+    Open(node);
+    TTreeNode* child = ChildOf(node, *level);
+    if (!child) {
+      whole = false;
+      break;
+    }
+    node = child;
+  }
+  return node;
+}
+
 TTreeNode* TCommands::SelectWindow(Hwnd window) {
   if (!window || !Windows().IsWindow(window)) return nullptr;
   const Hwnd top = Windows().GetAncestor(window, os::kGaRoot);
@@ -160,24 +176,16 @@ TTreeNode* TCommands::SelectWindow(Hwnd window) {
     chain.push_back(w);
   }
   chain.push_back(top);
+  bool whole = false;
+  TTreeNode* node = OpenTo(chain, whole);
   // A branch without the window's top-level window, or without a level of it (a window
-  // created after its parent was loaded), is out of date: one "Update", then again.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    TTreeNode* node = WindowsNode ? ChildOf(WindowsNode, top) : nullptr;
-    auto level = chain.rbegin() + 1;
-    for (; node && level != chain.rend(); ++level) {
-      Open(node);
-      TTreeNode* child = ChildOf(node, *level);
-      if (!child) break;
-      node = child;
-    }
-    if (node && (level == chain.rend() || attempt == 1)) {
-      Reveal(node);
-      return node;
-    }
-    if (attempt == 0) form_.BitBtn1->Click();
+  // created after its parent was loaded), is out of date: "Update", then once more.
+  if (!whole) {
+    form_.BitBtn1->Click();
+    node = OpenTo(chain, whole);
   }
-  return nullptr;
+  if (node) Reveal(node);
+  return node;
 }
 
 void TCommands::Open(TTreeNode* node) {
@@ -241,11 +249,7 @@ TTreeNode* TCommands::Search(const std::string& text, bool matchCase, bool down)
   auto& items = form_.TV->Items();
   if (items.RootCount() == 0) return nullptr;
   // Loading a level inserts nodes: the tree is drawn once, at the end.
-  items.BeginUpdate();
-  struct EndUpdate {
-    ui::TTreeNodes& items;
-    ~EndUpdate() { items.EndUpdate(); }
-  } endUpdate{items};
+  ui::TTreeUpdate drawLater(items);
 
   auto descendLast = [&](Path& path) {
     for (;;) {

@@ -3,6 +3,7 @@
 // picking a window by pointing at it, finding a node, highlighting a window on the screen,
 // copying a node's text, and "Show" and "Hide fff".
 #include <string>
+#include <vector>
 
 #include "os/window_manager.h"
 #include "ui/comctrls.h"
@@ -57,6 +58,9 @@ class TCommands : public ui::TComponent {
   void Open(TTreeNode* node);       // as the user opens it; an open node stays as it is
   void Reveal(TTreeNode* node);     // opens its ancestors, selects it, scrolls to it
   TTreeNode* ChildOf(TTreeNode* parent, os::Hwnd window);
+  // Opens the nodes of a window's ancestors (the top-level window last in chain) as far as
+  // they are in the branch; gives the deepest node reached, and whether it is the window's.
+  TTreeNode* OpenTo(const std::vector<os::Hwnd>& chain, bool& whole);
   void PickMove(int x, int y);
   void PickDone(int x, int y);
   void FlashTick();

@@ -96,6 +96,18 @@ class TTreeNodes {
   int updates_ = 0;
 };
 
+// The tree not drawn while this lives; drawn once when it goes.
+class TTreeUpdate {
+ public:
+  explicit TTreeUpdate(TTreeNodes& nodes) : nodes_(nodes) { nodes_.BeginUpdate(); }
+  ~TTreeUpdate() { nodes_.EndUpdate(); }
+  TTreeUpdate(const TTreeUpdate&) = delete;
+  TTreeUpdate& operator=(const TTreeUpdate&) = delete;
+
+ private:
+  TTreeNodes& nodes_;
+};
+
 class TTreeView : public TControl {
  public:
   TTreeView(TComponent* owner, TWinControl* parent, const ControlLayout& layout);

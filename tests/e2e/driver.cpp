@@ -229,6 +229,52 @@ std::vector<HWND> WindowsOfProcess(DWORD processId, std::string_view className) 
   return out;
 }
 
+namespace {
+
+void Send(std::vector<INPUT>& inputs) {
+  if (SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
+    throw DriverError(LastError("SendInput"));
+}
+
+INPUT PointerInput(POINT screen, DWORD flags) {
+  // Absolute positions run from 0 to 65535 over the primary screen.
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = MulDiv(screen.x, 65536, GetSystemMetrics(SM_CXSCREEN));
+  in.mi.dy = MulDiv(screen.y, 65536, GetSystemMetrics(SM_CYSCREEN));
+  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  return in;
+}
+
+INPUT KeyInput(WORD key, DWORD flags) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = key;
+  in.ki.dwFlags = flags;
+  return in;
+}
+
+}  // namespace
+
+void SendKeys(HWND window, std::initializer_list<WORD> chord) {
+  SetForegroundWindow(window);
+  std::vector<INPUT> inputs;
+  for (WORD key : chord) inputs.push_back(KeyInput(key, 0));
+  for (auto it = chord.end(); it != chord.begin();) inputs.push_back(KeyInput(*--it, KEYEVENTF_KEYUP));
+  Send(inputs);
+}
+
+void SendPointerMove(POINT screen) {
+  std::vector<INPUT> inputs{PointerInput(screen, 0)};
+  Send(inputs);
+}
+
+void SendClick(POINT screen) {
+  std::vector<INPUT> inputs{PointerInput(screen, 0), PointerInput(screen, MOUSEEVENTF_LEFTDOWN),
+                            PointerInput(screen, MOUSEEVENTF_LEFTUP)};
+  Send(inputs);
+}
+
 std::string ClipboardText() {
   std::string text;
   if (!OpenClipboard(nullptr)) return text;
@@ -647,55 +693,18 @@ std::optional<MessageBoxInfo> Program::Collapse(HTREEITEM item) {
   return SendAndWait(Control(IDC_TV), WM_KEYDOWN, VK_SUBTRACT, numpadMinus, "closing a node");
 }
 
-namespace {
-
-void Send(std::vector<INPUT>& inputs) {
-  if (SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
-    throw DriverError(LastError("SendInput"));
-}
-
-INPUT PointerInput(POINT screen, DWORD flags) {
-  // Absolute positions run from 0 to 65535 over the primary screen.
-  INPUT in{};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = MulDiv(screen.x, 65536, GetSystemMetrics(SM_CXSCREEN));
-  in.mi.dy = MulDiv(screen.y, 65536, GetSystemMetrics(SM_CYSCREEN));
-  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  return in;
-}
-
-}  // namespace
-
 void Program::PressKeys(std::initializer_list<WORD> chord) {
-  SetForegroundWindow(main_);
-  std::vector<INPUT> inputs;
-  for (WORD key : chord) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = key;
-    inputs.push_back(in);
-  }
-  for (auto it = chord.end(); it != chord.begin();) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = *--it;
-    in.ki.dwFlags = KEYEVENTF_KEYUP;
-    inputs.push_back(in);
-  }
-  Send(inputs);
+  SendKeys(main_, chord);
   WaitIdle();
 }
 
 void Program::MovePointer(POINT screen) {
-  std::vector<INPUT> inputs{PointerInput(screen, 0)};
-  Send(inputs);
+  SendPointerMove(screen);
   WaitIdle();
 }
 
 void Program::ClickPointer(POINT screen) {
-  std::vector<INPUT> inputs{PointerInput(screen, 0), PointerInput(screen, MOUSEEVENTF_LEFTDOWN),
-                            PointerInput(screen, MOUSEEVENTF_LEFTUP)};
-  Send(inputs);
+  SendClick(screen);
   WaitIdle();
 }
 

@@ -84,6 +84,13 @@ std::vector<HWND> ChildWindows(HWND parent);
 HWND FindControl(HWND parent, int id);
 // The top-level windows of one process with a class name (all of its windows for an empty one).
 std::vector<HWND> WindowsOfProcess(DWORD processId, std::string_view className = {});
+// Real input, as a user gives it (SendInput). It goes to the foreground window, so `window` is
+// brought to the front first. A chord: the keys pressed in order, released in reverse
+// ({VK_CONTROL, 'P'}). Nothing tells when the program has taken it in.
+void SendKeys(HWND window, std::initializer_list<WORD> chord);
+void SendPointerMove(POINT screen);
+void SendClick(POINT screen);  // the left button, at the point
+
 // The text on the clipboard ("" when it holds none).
 std::string ClipboardText();
 // The outer rectangle of a window on the screen, and its middle.

@@ -100,9 +100,13 @@ class Commands : public ::testing::Test {
 std::unique_ptr<Scene> Commands::scene;
 
 TEST_F(Commands, F5GivesTheSameTreeAsUpdate) {
+  // The rebuild answers messages halfway, so idle is told by its end: the roots in their order
+  // after an "Update" (they start "Windows", "Processes", "Modules").
+  const std::vector<std::string> updated{"Modules", "Windows", "Processes"};
   program().PressKeys({VK_F5});
+  ASSERT_TRUE(program().WaitUntil([&] { return program().ReadTree().RootTexts() == updated; }));
+  program().WaitIdle();
   const Tree byKey = program().ReadTree();
-  EXPECT_EQ(byKey.RootTexts(), (std::vector<std::string>{"Modules", "Windows", "Processes"}));
   ASSERT_NE(PathTo(byKey, {scene->top}), nullptr);
   ASSERT_FALSE(program().Press(IDC_BITBTN1));
   EXPECT_EQ(Outline(byKey.roots), Outline(program().ReadTree().roots));
@@ -157,7 +161,7 @@ TEST_F(Commands, HighlightFramesAHiddenWindowsRectangleAndTheFramesGoAfterwards)
   ASSERT_NE(node, nullptr);
   ASSERT_FALSE(program().Select(node->item));
   program().PressKeys({VK_CONTROL, 'H'});
-  ASSERT_TRUE(program().WaitUntil([&] { return Frames().size() == 4; }));
+  ASSERT_TRUE(program().WaitUntil([&] { return !Frames().empty(); }));
   EXPECT_EQ(Text(Union(Frames())), Text(e2e::ScreenRect(scene->hidden)));
   for (HWND frame : Frames()) {
     EXPECT_TRUE(GetWindowLongA(frame, GWL_EXSTYLE) & WS_EX_TOPMOST);
@@ -214,7 +218,7 @@ TEST_F(Commands, EscCancelsAPickAndLeavesTheTreeAsItWas) {
   const std::string caption = Caption();
   program().PressKeys({VK_CONTROL, 'P'});
   program().MovePointer(e2e::Middle(e2e::ScreenRect(scene->child)));
-  ASSERT_TRUE(program().WaitUntil([&] { return Frames().size() == 4; }));
+  ASSERT_TRUE(program().WaitUntil([&] { return !Frames().empty(); }));
   program().PressKeys({VK_ESCAPE});
   EXPECT_TRUE(program().WaitUntil([&] { return Frames().empty(); }));
   program().MovePointer(e2e::Middle(e2e::ScreenRect(scene->grandchild)));  // no longer pointing

@@ -57,37 +57,36 @@ void RegisterClassOnce(HINSTANCE instance, const char* name, WNDPROC proc, HBRUS
   if (!RegisterClassExA(&wc)) throw Exception(std::string("Unable to register ") + name);
 }
 
+// One window over the rectangle, shaped by a region to its edges: making and destroying a
+// window costs the window system some milliseconds each (under Wine, an X window), so one
+// window rather than a bar for each side.
 class Frame final : public Peer {
  public:
   Frame(HINSTANCE instance, const Bounds& b) {
     RegisterClassOnce(instance, kFrameClass, FrameProc,
                       reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_HIGHLIGHT + 1)));
+    const int width = std::max(1, b.width), height = std::max(1, b.height);
+    window_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT,
+                              kFrameClass, "", WS_POPUP | WS_DISABLED, b.left, b.top, width,
+                              height, nullptr, nullptr, instance, nullptr);
+    if (!window_) return;
     const int t = std::max(1, ScaleToScreen(kFrameThickness96));
-    const RECT sides[] = {{b.left, b.top, b.width, t},
-                          {b.left, b.top + b.height - t, b.width, t},
-                          {b.left, b.top, t, b.height},
-                          {b.left + b.width - t, b.top, t, b.height}};
-    for (std::size_t i = 0; i < 4; ++i) {
-      const RECT& s = sides[i];  // left, top, width, height
-      bars_[i] = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE |
-                                     WS_EX_TRANSPARENT,
-                                 kFrameClass, "", WS_POPUP | WS_DISABLED, s.left, s.top,
-                                 std::max<LONG>(s.right, 1), std::max<LONG>(s.bottom, 1), nullptr,
-                                 nullptr, instance, nullptr);
-      if (!bars_[i]) continue;
-      SetWindowPos(bars_[i], HWND_TOPMOST, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-      UpdateWindow(bars_[i]);
+    HRGN edges = CreateRectRgn(0, 0, width, height);
+    if (HRGN inside = CreateRectRgn(t, t, width - t, height - t)) {
+      CombineRgn(edges, edges, inside, RGN_DIFF);
+      DeleteObject(inside);
     }
+    if (!SetWindowRgn(window_, edges, FALSE)) DeleteObject(edges);  // else the window owns it
+    SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    UpdateWindow(window_);
   }
   ~Frame() override {
-    for (HWND bar : bars_) {
-      if (bar) DestroyWindow(bar);
-    }
+    if (window_) DestroyWindow(window_);
   }
 
  private:
-  HWND bars_[4] = {};
+  HWND window_ = nullptr;
 };
 
 // Timers by the system's id: a timer message that comes after its timer was stopped finds
