@@ -66,10 +66,14 @@ class Frame final : public Peer {
     RegisterClassOnce(instance, kFrameClass, FrameProc,
                       reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_HIGHLIGHT + 1)));
     const int width = std::max(1, b.width), height = std::max(1, b.height);
-    window_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT,
+    // Layered and transparent: the pointer and the system's WindowFromPoint pass through it,
+    // whatever thread asks.
+    window_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE |
+                                  WS_EX_LAYERED | WS_EX_TRANSPARENT,
                               kFrameClass, "", WS_POPUP | WS_DISABLED, b.left, b.top, width,
                               height, nullptr, nullptr, instance, nullptr);
     if (!window_) return;
+    SetLayeredWindowAttributes(window_, 0, 255, LWA_ALPHA);
     const int t = std::max(1, ScaleToScreen(kFrameThickness96));
     HRGN edges = CreateRectRgn(0, 0, width, height);
     if (HRGN inside = CreateRectRgn(t, t, width - t, height - t)) {
