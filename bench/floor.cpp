@@ -470,12 +470,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     SetWindowPos(label, nullptr, 0, 0, 0, metrics.tmHeight,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  // In tab order: "Show" and "Hide fff" (disabled until a window is selected), "Update".
+  // In tab order: "Show" and "Hide fff" (disabled until a window is selected), "Update",
+  // which has the focus and so the default look.
   Child(WC_BUTTONA, "Show", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 0, 59, 70, 40, 23, panel,
         IDC_SHOWWINDOWBTN, font);
   Child(WC_BUTTONA, "Hide fff", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 0, 104, 70, 40, 23,
         panel, IDC_HIDEWINDOWBTN, font);
-  Child(WC_BUTTONA, "Update", BS_PUSHBUTTON | WS_TABSTOP, 0, 5, 70, 48, 23, panel, IDC_BITBTN1,
+  Child(WC_BUTTONA, "Update", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 5, 70, 48, 23, panel, IDC_BITBTN1,
         font);
   g_tree = Child(WC_TREEVIEWA, "", WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
                  WS_EX_CLIENTEDGE, 0, 98, 327, 71, g_form, IDC_TV, bold);

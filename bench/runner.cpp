@@ -3,7 +3,7 @@
 // node, memory and object counts, start-up and size. Prints one table and the other ratios.
 //
 //   bench_runner.exe --kestrova=EXE --floor=EXE --minimal=EXE --desktop=EXE
-//                    [--sizes=250,1000,4000] [--presses=5] [--opens=5] [--starts=7]
+//                    [--sizes=250,1000,4000] [--presses=7] [--opens=5] [--starts=15]
 //                    [--stripped=BYTES]
 //
 // A time runs from the input (the button's BM_CLICK, the tree's "+" key) to the program being
@@ -470,7 +470,7 @@ struct Row {
 struct Options {
   std::string kestrova, floor, minimal, desktop;
   std::vector<int> sizes{250, 1000, 4000};
-  int presses = 7, opens = 5, starts = 7, finds = 3;
+  int presses = 7, opens = 5, starts = 15, finds = 3;
   long long stripped = -1;
 };
 
@@ -599,21 +599,38 @@ struct Starts {
   std::vector<double> floorParts[bench::kStartMarkCount];  // to its entry, then its parts
 };
 
+// The three start in turn, the order reversed every other round, so that the machine's noise
+// falls on all alike.
 Starts MeasureStarts(const Options& o) {
   Starts s;
   Subject m(o.minimal, "TKestrovaBenchMinimal");
   Subject f(o.floor, "TKestrovaBenchFloor");
   Subject k(o.kestrova, "TKestrovaWindow");
-  for (int i = 0; i < o.starts; ++i) {
+  auto minimal = [&] {
     s.minimal.push_back(m.Start());
     s.minimalEntry.push_back(m.StartPhases()[0]);
     m.Stop();
+  };
+  auto floor = [&] {
     s.floor.push_back(f.Start());
     const std::vector<double> parts = f.StartPhases();
     for (int p = 0; p < bench::kStartMarkCount; ++p) s.floorParts[p].push_back(parts[p]);
     f.Stop();
+  };
+  auto kestrova = [&] {
     s.kestrova.push_back(k.Start());
     k.Stop();
+  };
+  for (int i = 0; i < o.starts; ++i) {
+    if (i % 2) {
+      kestrova();
+      floor();
+      minimal();
+    } else {
+      minimal();
+      floor();
+      kestrova();
+    }
   }
   return s;
 }
