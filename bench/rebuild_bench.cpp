@@ -128,6 +128,9 @@ class Backend final : public ui::Backend {
   std::unique_ptr<ui::WindowPeer> CreateButton(ui::TBitBtn& c, ui::WindowPeer& p) override {
     return b_.CreateButton(c, p);
   }
+  std::unique_ptr<ui::WindowPeer> CreateMemo(ui::TControl& m, ui::WindowPeer& p) override {
+    return b_.CreateMemo(m, p);
+  }
   std::unique_ptr<ui::TreePeer> CreateTree(ui::TTreeView& t, ui::WindowPeer& p) override {
     return std::make_unique<UncountedTree>(b_.CreateTree(t, p));
   }

@@ -116,6 +116,7 @@ class Backend {
   virtual std::unique_ptr<WindowPeer> CreateLabel(TControl& label, WindowPeer& parent) = 0;
   virtual std::unique_ptr<WindowPeer> CreateButton(TBitBtn& button, WindowPeer& parent) = 0;
   virtual std::unique_ptr<TreePeer> CreateTree(TTreeView& tree, WindowPeer& parent) = 0;
+  virtual std::unique_ptr<WindowPeer> CreateMemo(TControl& memo, WindowPeer& parent) = 0;
   // An image list of size x size pictures from bitmap resources; 0 where there are none.
   virtual std::uintptr_t CreateImageList(const std::vector<int>& bitmapIds, int size) = 0;
   virtual void DestroyImageList(std::uintptr_t imageList) = 0;

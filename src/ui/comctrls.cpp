@@ -202,4 +202,12 @@ void TTreeView::DoContextKey() {
   });
 }
 
+TNodeLook TTreeView::DoCustomDrawItem(TTreeNode* node) {
+  TNodeLook look;
+  if (node && !node->Deleting() && OnCustomDrawItem) {
+    Application->Guard([&] { OnCustomDrawItem(this, node, look); });
+  }
+  return look;
+}
+
 }  // namespace ui

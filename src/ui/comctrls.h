@@ -61,6 +61,13 @@ class TTreeNode {
 
 class TTreeView;
 
+// How a node is drawn, besides what the control does of itself.
+struct TNodeLook {
+  bool grey = false;       // in the system's grey text colour
+  bool struckOut = false;  // struck through
+  bool operator==(const TNodeLook&) const = default;
+};
+
 class TTreeNodes {
  public:
   explicit TTreeNodes(TTreeView& view) : view_(view) {}
@@ -126,6 +133,8 @@ class TTreeView : public TControl {
   TPopupMenu* PopupMenu = nullptr;  // opened by a right click and the context-menu keys
   std::function<void(TComponent* sender, TTreeNode* node)> OnChange;
   std::function<void(TComponent* sender, TTreeNode* node, bool& allowExpansion)> OnExpanding;
+  // Asked as each node is about to be painted.
+  std::function<void(TComponent* sender, TTreeNode* node, TNodeLook& look)> OnCustomDrawItem;
 
   // Reported by the backend. Each runs its handler inside the application's error boundary, so
   // an error stops the handler and nothing else, whatever the window system was doing.
@@ -141,6 +150,7 @@ class TTreeView : public TControl {
   void DoRightClick(TTreeNode* node, int x, int y);
   // The context-menu key or Shift+F10: the menu for the selected node, opened at the node.
   void DoContextKey();
+  TNodeLook DoCustomDrawItem(TTreeNode* node);
 
  private:
   TreePeer* tree_;  // the peer, typed

@@ -90,6 +90,12 @@ void TWinControl::Realign() {
     free.height = std::max(0, free.height - height);
   }
   for (TControl* child : children_) {
+    if (child->Layout().align != TAlign::alBottom) continue;
+    const int height = ScaleToScreen(child->Layout().height);
+    child->SetPixelBounds({free.left, free.top + free.height - height, free.width, height});
+    free.height = std::max(0, free.height - height);
+  }
+  for (TControl* child : children_) {
     if (child->Layout().align == TAlign::alClient) child->SetPixelBounds(free);
   }
   for (TControl* child : children_) {
@@ -126,6 +132,11 @@ TLabel::TLabel(TComponent* owner, TWinControl* parent, const ControlLayout& layo
 TBitBtn::TBitBtn(TComponent* owner, TWinControl* parent, const ControlLayout& layout)
     : TControl(owner, parent, layout) {
   Attach(Application->Ui().CreateButton(*this, *parent->Peer()));
+}
+
+TMemo::TMemo(TComponent* owner, TWinControl* parent, const ControlLayout& layout)
+    : TControl(owner, parent, layout) {
+  Attach(Application->Ui().CreateMemo(*this, *parent->Peer()));
 }
 
 void TBitBtn::Click() {

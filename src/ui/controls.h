@@ -37,7 +37,7 @@ class TComponent {
   std::vector<TComponent*> components_;
 };
 
-enum class TAlign { alNone, alTop, alClient };
+enum class TAlign { alNone, alTop, alBottom, alClient };
 
 enum class TColor { clWindowText, clCaptionText };
 
@@ -123,6 +123,12 @@ class TBitBtn : public TControl {
   TNotifyEvent OnClick;
   // What a press of the button does: the handler runs inside the application's error boundary.
   void Click();
+};
+
+// A read-only text of many lines with scroll bars; its caption is the text, lines ended by CR LF.
+class TMemo : public TControl {
+ public:
+  TMemo(TComponent* owner, TWinControl* parent, const ControlLayout& layout);
 };
 
 class TImageList : public TComponent {

@@ -42,12 +42,18 @@ void TForm::CloseRequest() {
   } depth{closing_};
   if (OnClose) OnClose(this, action);
   if (action == TCloseAction::caNone || closing_ > 1) return;
-  released_ = true;
+  const bool main = Application->MainForm() == this;
+  // Another form that is only hidden may be shown again.
+  if (main || action != TCloseAction::caHide) released_ = true;
   form_->Hide();
-  if (Application->MainForm() == this) Application->Terminate();
+  if (main) Application->Terminate();
 }
 
 bool TForm::DoShortCut(TShortCut shortCut) {
+  if (CancelButton && shortCut == TShortCut{vk::Escape}) {
+    CancelButton->Click();
+    return true;
+  }
   bool handled = false;
   Application->Guard([&] {
     for (int i = 0; i < ComponentCount() && !handled; ++i) {

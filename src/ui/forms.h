@@ -42,14 +42,17 @@ class TForm : public TWinControl {
   void Show() { form_->Show(); }
 
   // A close request: asks OnCloseQuery, runs OnClose, and ends the application when the main
-  // form closes with any action but caNone. A request inside another one runs whole, but the
-  // form is released only when the outermost request is done. The handlers run inside the
-  // application's error boundary: an error in either leaves the form open.
+  // form closes with any action but caNone; another form closed with caHide can be shown again.
+  // A request inside another one runs whole, but the form is released only when the outermost
+  // request is done. The handlers run inside the application's error boundary: an error in
+  // either leaves the form open.
   void Close();
   Bounds ClientPixels() const override;
-  // A key pressed while the form is active, before any control sees it: runs the item of the
-  // form's popup menus that has it as its shortcut. Gives whether one had it.
+  // A key pressed while the form is active, before any control sees it: Esc presses the
+  // cancel button; otherwise runs the item of the form's popup menus that has it as its
+  // shortcut. Gives whether one had it.
   bool DoShortCut(TShortCut shortCut);
+  TBitBtn* CancelButton = nullptr;  // pressed by Esc
 
   TNotifyEvent OnCreate;
   std::function<void(TComponent* sender, bool& canClose)> OnCloseQuery;

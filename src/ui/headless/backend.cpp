@@ -260,6 +260,9 @@ std::unique_ptr<WindowPeer> HeadlessBackend::CreateLabel(TControl& label, Window
 std::unique_ptr<WindowPeer> HeadlessBackend::CreateButton(TBitBtn& button, WindowPeer& parent) {
   return std::make_unique<Plain>(desktop_, MakeWindow(button, &parent, "Button"));
 }
+std::unique_ptr<WindowPeer> HeadlessBackend::CreateMemo(TControl& memo, WindowPeer& parent) {
+  return std::make_unique<Plain>(desktop_, MakeWindow(memo, &parent, "Edit"));
+}
 std::unique_ptr<TreePeer> HeadlessBackend::CreateTree(TTreeView& tree, WindowPeer& parent) {
   return std::make_unique<Tree>(desktop_, MakeWindow(tree, &parent, "SysTreeView32"), tree, *this);
 }

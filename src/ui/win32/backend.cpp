@@ -294,6 +294,18 @@ class Button final : public Peer<WindowPeer> {
   TBitBtn& button_;
 };
 
+// A read-only edit of many lines; lines are not wrapped, so each stays one line.
+class Memo final : public Peer<WindowPeer> {
+ public:
+  Memo(TControl& memo, Container& parent) : Peer(memo) {
+    Attach(CreateChild(WC_EDITA,
+                       WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
+                           ES_AUTOVSCROLL | ES_AUTOHSCROLL,
+                       WS_EX_CLIENTEDGE, memo, parent),
+           &parent);
+  }
+};
+
 class Tree final : public Peer<TreePeer> {
  public:
   Tree(TTreeView& view, Container& parent) : Peer(view), view_(view) {
@@ -301,6 +313,9 @@ class Tree final : public Peer<TreePeer> {
                        WS_EX_CLIENTEDGE, view, parent),
            &parent);
     SendMessageA(Window(), TVM_SETINDENT, ScaleToScreen(19), 0);
+  }
+  ~Tree() override {
+    if (struckOut_) DeleteObject(struckOut_);
   }
 
   TreeItem InsertItem(TreeItem parent, TTreeNode* node, const char* text) override {
@@ -405,14 +420,44 @@ class Tree final : public Peer<TreePeer> {
                        reinterpret_cast<LPARAM>(Window()));
         }
         return true;
+      case NM_CUSTOMDRAW:
+        m.result = CustomDraw(*reinterpret_cast<NMTVCUSTOMDRAW*>(m.lParam));
+        return true;
       default:
         return false;
     }
   }
 
  private:
+  // Each item's look is asked of the model as it is painted; the rest is the control's own.
+  LRESULT CustomDraw(NMTVCUSTOMDRAW& draw) {
+    if (!view_.OnCustomDrawItem) return CDRF_DODEFAULT;
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+    const TNodeLook look =
+        view_.DoCustomDrawItem(reinterpret_cast<TTreeNode*>(draw.nmcd.lItemlParam));
+    // A highlighted item keeps the highlight's colours.
+    const bool highlighted = (draw.nmcd.uItemState & CDIS_SELECTED) && GetFocus() == Window();
+    if (look.grey && !highlighted) draw.clrText = GetSysColor(COLOR_GRAYTEXT);
+    if (!look.struckOut) return CDRF_DODEFAULT;
+    SelectObject(draw.nmcd.hdc, StruckOutFont());
+    return CDRF_NEWFONT;
+  }
+  // The tree's own font, struck through; made on first use.
+  HFONT StruckOutFont() {
+    if (!struckOut_) {
+      LOGFONTA font{};
+      GetObjectA(reinterpret_cast<HFONT>(SendMessageA(Window(), WM_GETFONT, 0, 0)), sizeof font,
+                 &font);
+      font.lfStrikeOut = TRUE;
+      struckOut_ = CreateFontIndirectA(&font);
+    }
+    return struckOut_;
+  }
+
   TTreeView& view_;
   bool expanding_ = false;
+  HFONT struckOut_ = nullptr;
 };
 
 class Panel final : public Peer<WindowPeer, Container> {
@@ -645,6 +690,10 @@ std::unique_ptr<TreePeer> Win32Backend::CreateTree(TTreeView& tree, WindowPeer& 
   return std::make_unique<Tree>(tree, ContainerOf(parent));
 }
 
+std::unique_ptr<WindowPeer> Win32Backend::CreateMemo(TControl& memo, WindowPeer& parent) {
+  return std::make_unique<Memo>(memo, ContainerOf(parent));
+}
+
 std::uintptr_t Win32Backend::CreateImageList(const std::vector<int>& bitmapIds, int size) {
   HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK,
                                      static_cast<int>(bitmapIds.size()), 0);
@@ -683,7 +732,17 @@ void Win32Backend::ShowMessage(const std::string& text) {
 
 void Win32Backend::Dispatch(MSG& msg) {
   if (PreTranslate(msg)) return;
-  if (mainWindow_ && IsWindow(mainWindow_) && IsDialogMessageA(mainWindow_, &msg)) return;
+  const HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  Container* form = ContainerOf(root);
+  // Esc presses another form's cancel button whichever of its controls has the focus: a memo
+  // of many lines keeps the key to itself, and the dialog manager looks for the button among
+  // the form's own children only.
+  if (form && msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && &form->Model() != mainForm_) {
+    if (auto* model = dynamic_cast<TForm*>(&form->Model()); model && model->DoShortCut({vk::Escape}))
+      return;
+  }
+  // Keyboard navigation (Tab, Enter) in whichever of our forms the message is for.
+  if (form && IsDialogMessageA(root, &msg)) return;
   TranslateMessage(&msg);
   DispatchMessageA(&msg);
 }

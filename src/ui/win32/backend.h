@@ -24,6 +24,7 @@ class Win32Backend final : public Backend {
   std::unique_ptr<WindowPeer> CreateLabel(TControl& label, WindowPeer& parent) override;
   std::unique_ptr<WindowPeer> CreateButton(TBitBtn& button, WindowPeer& parent) override;
   std::unique_ptr<TreePeer> CreateTree(TTreeView& tree, WindowPeer& parent) override;
+  std::unique_ptr<WindowPeer> CreateMemo(TControl& memo, WindowPeer& parent) override;
   std::uintptr_t CreateImageList(const std::vector<int>& bitmapIds, int size) override;
   void DestroyImageList(std::uintptr_t imageList) override;
   void SetTabOrder(const std::vector<WindowPeer*>& controls) override;
