@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 #include "os/win32/window_manager.h"
@@ -172,6 +173,85 @@ TEST(RealWindowText, AFrozenWindowGivesNoText) {
   EXPECT_EQ(text, "");
   SetEvent(frozen.thaw);
   WaitForSingleObject(thread, 5000);
+  CloseHandle(thread);
+}
+
+struct Watch {
+  HANDLE thread;
+  HANDLE returned = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> resumed{false};
+  ~Watch() { CloseHandle(returned); }
+};
+
+DWORD WINAPI WatchThread(void* parameter) {
+  auto& watch = *static_cast<Watch*>(parameter);
+  if (WaitForSingleObject(watch.returned, 5000) == WAIT_TIMEOUT) {
+    watch.resumed = true;
+    ResumeThread(watch.thread);
+  }
+  return 0;
+}
+
+// Notepad, started for a test and ended with it.
+class Notepad {
+ public:
+  Notepad() {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    char command[] = "notepad.exe";
+    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process_))
+      return;
+    for (int i = 0; i < 500 && !window_; ++i) {
+      for (HWND w = FindWindowExA(nullptr, nullptr, "Notepad", nullptr); w;
+           w = FindWindowExA(nullptr, w, "Notepad", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == process_.dwProcessId) window_ = w;
+      }
+      if (!window_) Sleep(20);
+    }
+  }
+  ~Notepad() {
+    if (!process_.hProcess) return;
+    TerminateProcess(process_.hProcess, 0);
+    WaitForSingleObject(process_.hProcess, 5000);
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+  }
+  Notepad(const Notepad&) = delete;
+  Notepad& operator=(const Notepad&) = delete;
+  HWND Window() const { return window_; }
+
+ private:
+  PROCESS_INFORMATION process_{};
+  HWND window_ = nullptr;
+};
+
+// Another program's window whose thread is stopped (suspended, as a debugger stops it) gives
+// up its text within the wait: under Wine SendMessageTimeout alone waits until that thread
+// goes on. Should the call wait, the watch lets the thread go on after seconds, and the test
+// sees that it had to.
+TEST(RealWindowText, AStoppedProgramsWindowGivesNoTextWithinTheWait) {
+  Notepad notepad;
+  ASSERT_NE(notepad.Window(), nullptr) << "notepad showed no window";
+  os::win32::RealWindowManager wm;
+  std::string text;
+  ASSERT_TRUE(wm.GetTextTimeout(H(notepad.Window()), 1000, 100, text));
+  EXPECT_NE(text, "");
+  HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE,
+                             GetWindowThreadProcessId(notepad.Window(), nullptr));
+  ASSERT_NE(thread, nullptr);
+  ASSERT_NE(SuspendThread(thread), static_cast<DWORD>(-1));
+  Watch watch{thread};
+  HANDLE watcher = CreateThread(nullptr, 0, WatchThread, &watch, 0, nullptr);
+  EXPECT_FALSE(wm.GetTextTimeout(H(notepad.Window()), 200, 100, text));
+  SetEvent(watch.returned);
+  WaitForSingleObject(watcher, 10000);
+  CloseHandle(watcher);
+  EXPECT_FALSE(watch.resumed) << "the call waited until the thread went on";
+  EXPECT_EQ(text, "");
+  if (!watch.resumed) ResumeThread(thread);
   CloseHandle(thread);
 }
 

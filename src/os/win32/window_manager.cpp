@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 namespace os::win32 {
@@ -90,25 +91,65 @@ bool RealWindowManager::IsWindowUnicode(Hwnd window) {
   return ::IsWindowUnicode(ToHwnd(window)) != 0;
 }
 
+namespace {
+
+// A window's text as a helper thread asks for it. The helper may outlive the wait for it, so
+// the request is shared and freed by whichever of the two lets it go last.
+struct TextRequest {
+  HWND window;
+  unsigned timeoutMs;
+  std::size_t maxLength;
+  std::string text;
+  bool answered = false;
+  std::atomic<int> holders{2};
+  void Release() {
+    if (--holders == 0) delete this;
+  }
+};
+
+DWORD WINAPI AskForText(void* parameter) {
+  auto* request = static_cast<TextRequest*>(parameter);
+  constexpr UINT kFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
+  DWORD_PTR length = 0;
+  if (SendMessageTimeoutA(request->window, WM_GETTEXTLENGTH, 0, 0, kFlags, request->timeoutMs,
+                          &length)) {
+    std::string buffer(std::min<std::size_t>(length, request->maxLength) + 1, '\0');
+    DWORD_PTR copied = 0;
+    if (SendMessageTimeoutA(request->window, WM_GETTEXT, buffer.size(),
+                            reinterpret_cast<LPARAM>(buffer.data()), kFlags, request->timeoutMs,
+                            &copied)) {
+      // The text may have changed between the two messages: what was written, to its zero.
+      buffer.resize(std::min<std::size_t>(copied, buffer.size() - 1));
+      request->text = buffer.substr(0, buffer.find('\0'));
+      request->answered = true;
+    }
+  }
+  request->Release();
+  return 0;
+}
+
+}  // namespace
+
 bool RealWindowManager::GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength,
                                        std::string& text) {
   text.clear();
-  // A window of a frozen thread would hold us for as long as it stays frozen: ask with a
-  // bounded wait, and not at all once the system counts it hung.
-  constexpr UINT kFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutA(ToHwnd(window), WM_GETTEXTLENGTH, 0, 0, kFlags, timeoutMs, &length))
+  // The wait is bounded here, not by SendMessageTimeout alone: under Wine it waits for a
+  // stopped (suspended) thread for as long as that stays stopped, whatever the timeout. So a
+  // helper thread asks, and a window that has not answered within the time is given up; the
+  // helper ends when the window answers or goes.
+  auto* request = new TextRequest{ToHwnd(window), timeoutMs,
+                                  static_cast<std::size_t>(std::max(maxLength, 0)), {}};
+  HANDLE helper = CreateThread(nullptr, 0, AskForText, request, 0, nullptr);
+  if (!helper) {
+    delete request;
     return false;
-  const std::size_t size = std::min<std::size_t>(length, static_cast<std::size_t>(maxLength));
-  std::string buffer(size + 1, '\0');
-  DWORD_PTR copied = 0;
-  if (!SendMessageTimeoutA(ToHwnd(window), WM_GETTEXT, buffer.size(),
-                           reinterpret_cast<LPARAM>(buffer.data()), kFlags, timeoutMs, &copied))
-    return false;
-  // The text may have changed between the two messages: take what was written, to its zero.
-  buffer.resize(std::min<std::size_t>(copied, size));
-  text = buffer.substr(0, buffer.find('\0'));
-  return true;
+  }
+  const bool done = WaitForSingleObject(helper, timeoutMs) == WAIT_OBJECT_0;
+  CloseHandle(helper);
+  const bool answered = done && request->answered;
+  if (answered) text = std::move(request->text);
+  request->Release();
+  return answered;
 }
 
 unsigned RealWindowManager::GetDpiForWindow(Hwnd window) {
