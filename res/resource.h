@@ -40,4 +40,12 @@
 #define IDC_HIDEWINDOWBTN   1013 /* "Hide fff" */
 #define IDC_TV              1014
 
+/* Controls of the properties dialog. Its "Close" is the dialog's cancel button, which Esc
+   presses. */
+#define IDC_PROPERTIESMEMO  1100
+#define IDC_PROPERTIESPANEL 1101
+#define IDC_REFRESHBTN      1102
+#define IDC_COPYBTN         1103
+#define IDC_CLOSEBTN        2    /* IDCANCEL */
+
 #endif

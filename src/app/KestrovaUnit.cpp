@@ -91,6 +91,7 @@ TKestrovaWindow::TKestrovaWindow()
                                                  .id = IDC_HIDEWINDOWBTN});
   TV->SetImages(*SmallImages);
   TreeCommands = new Commands::TCommands(*this);
+  AddPropertiesCommands();
 
   OnCreate = [this](TComponent* s) { FormCreate(s); };
   OnCloseQuery = [this](TComponent* s, bool& c) { FormCloseQuery(s, c); };
@@ -101,6 +102,9 @@ TKestrovaWindow::TKestrovaWindow()
   TV->OnChange = [this](TComponent* s, TTreeNode* n) { TVChange(s, n); };
   TV->OnClick = [this](TComponent* s) { TVClick(s); };
   TV->OnExpanding = [this](TComponent* s, TTreeNode* n, bool& a) { TVExpanding(s, n, a); };
+  TV->OnCustomDrawItem = [this](TComponent* s, TTreeNode* n, ui::TNodeLook& l) {
+    TVCustomDrawItem(s, n, l);
+  };
 }
 
 TKestrovaWindow::~TKestrovaWindow() {

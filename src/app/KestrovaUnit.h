@@ -71,8 +71,15 @@ class TKestrovaWindow : public ui::TForm {
   void Modules1Click(TComponent* Sender);
   void AddModuleEntryToNode(os::ModuleEntry32 entry);
 
-  // "Update" that opens again what was open and selects again what was selected.
+  // The selected node's properties dialog, the panel's labels on the clipboard, and "Update"
+  // that opens again what was open and selects again what was selected.
+  void AddPropertiesCommands();  // the items of these in the tree's menu, with their shortcuts
+  bool HasProperties();  // the selected node is one whose properties can be shown
+  void PropertiesClick(TComponent* Sender);
+  void CopyDetailsClick(TComponent* Sender);
   void UpdateKeepingPlaceClick(TComponent* Sender);
+  // A window node of a hidden window is drawn grey, of a window that is gone struck out too.
+  void TVCustomDrawItem(TComponent* Sender, TTreeNode* Node, ui::TNodeLook& Look);
 
   std::vector<std::string> KidList;  // handle texts of one window's descendants
   std::int32_t KidCount = 0;         // descendants counted by the last fill of the panel

@@ -9,8 +9,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "app/Commands.h"
 #include "app/KestrovaUnit.h"
 #include "app/Records.h"
+#include "resource.h"
+#include "ui/clipbrd.h"
+#include "ui/menus.h"
 #include "ui/sysutils.h"
 
 namespace KestrovaUnit {
@@ -453,10 +457,110 @@ void RestorePlace(ui::TTreeView& tree, const TreePlace& place) {
   if (ui::TTreeNode* node = finder.Find(place.selected, depth)) tree.SetSelected(node);
 }
 
+std::string DetailsText(const ui::TComponent& owner) {
+  std::vector<const ui::TLabel*> labels;
+  for (int i = 0; i < owner.ComponentCount(); ++i) {
+    if (auto* label = dynamic_cast<const ui::TLabel*>(owner.Components(i))) labels.push_back(label);
+  }
+  std::stable_sort(labels.begin(), labels.end(), [](const ui::TLabel* a, const ui::TLabel* b) {
+    const ui::ControlLayout &la = a->Layout(), &lb = b->Layout();
+    return la.top != lb.top ? la.top < lb.top : la.left < lb.left;
+  });
+  std::string text;
+  for (const ui::TLabel* label : labels) {
+    if (!label->Caption().empty()) text += label->Caption() + "\r\n";
+  }
+  return text;
+}
+
+TPropertiesForm* PropertiesForm = nullptr;
+
+TPropertiesForm::TPropertiesForm()
+    : TForm({.name = "PropertiesForm", .caption = "Properties", .clientWidth = 380,
+             .clientHeight = 320}) {
+  using ui::TAlign;
+  Memo = new ui::TMemo(this, this, {.name = "Memo", .height = 281, .align = TAlign::alClient,
+                                    .tabOrder = 0, .id = IDC_PROPERTIESMEMO});
+  ButtonPanel = new ui::TPanel(this, this, {.name = "ButtonPanel", .height = 39,
+                                            .align = TAlign::alBottom, .tabOrder = 1,
+                                            .id = IDC_PROPERTIESPANEL});
+  RefreshBtn = new ui::TBitBtn(this, ButtonPanel, {.name = "RefreshBtn", .left = 8, .top = 8,
+                                                   .width = 75, .height = 23,
+                                                   .caption = "Refresh", .tabOrder = 0,
+                                                   .id = IDC_REFRESHBTN});
+  CopyBtn = new ui::TBitBtn(this, ButtonPanel, {.name = "CopyBtn", .left = 89, .top = 8,
+                                                .width = 75, .height = 23, .caption = "Copy",
+                                                .tabOrder = 1, .id = IDC_COPYBTN});
+  CloseBtn = new ui::TBitBtn(this, ButtonPanel, {.name = "CloseBtn", .left = 297, .top = 8,
+                                                 .width = 75, .height = 23, .caption = "Close",
+                                                 .tabOrder = 2, .id = IDC_CLOSEBTN});
+  RefreshBtn->OnClick = [this](ui::TComponent* s) { RefreshBtnClick(s); };
+  CopyBtn->OnClick = [this](ui::TComponent* s) { CopyBtnClick(s); };
+  CloseBtn->OnClick = [this](ui::TComponent* s) { CloseBtnClick(s); };
+  CancelButton = CloseBtn;
+}
+
+TPropertiesForm::~TPropertiesForm() {
+  if (PropertiesForm == this) PropertiesForm = nullptr;
+}
+
+void TPropertiesForm::ShowProperties(const PropertiesTarget& target) {
+  target_ = target;
+  RefreshBtnClick(this);
+}
+
+void TPropertiesForm::RefreshBtnClick(ui::TComponent*) {
+  shown_ = ReadProperties(target_);
+  Memo->SetCaption(PropertiesText(shown_));
+}
+
+void TPropertiesForm::CopyBtnClick(ui::TComponent*) {
+  ui::Clipboard().SetAsText(PropertiesText(shown_));
+}
+
+void TPropertiesForm::CloseBtnClick(ui::TComponent*) { Close(); }
+
+bool TKestrovaWindow::HasProperties() {
+  return TargetOf(TV->Selected()).kind != PropertiesTarget::Kind::none;
+}
+
+void TKestrovaWindow::PropertiesClick(TComponent*) {
+  const PropertiesTarget target = TargetOf(TV->Selected());
+  if (target.kind == PropertiesTarget::Kind::none) return;
+  if (!PropertiesForm) ui::Application->CreateForm(PropertiesForm);
+  PropertiesForm->ShowProperties(target);
+  PropertiesForm->Show();
+}
+
+void TKestrovaWindow::CopyDetailsClick(TComponent*) {
+  ui::Clipboard().SetAsText(DetailsText(*this));
+}
+
+void TKestrovaWindow::AddPropertiesCommands() {
+  ui::TPopupMenu& menu = *TreeCommands->Menu;
+  menu.Insert(menu.IndexOf("Update") + 1, "Update, Keeping Your Place", {ui::vk::F5, ui::ssShift},
+              [this](TComponent* s) { UpdateKeepingPlaceClick(s); });
+  menu.Insert(menu.IndexOf("Copy") + 1, "Copy Details", {'C', ui::ssCtrl | ui::ssShift},
+              [this](TComponent* s) { CopyDetailsClick(s); });
+  menu.AddSeparator();
+  menu.Add("Properties", {ui::vk::Return, ui::ssAlt}, [this](TComponent* s) { PropertiesClick(s); },
+           [this] { return HasProperties(); });
+}
+
+// Asked at paint time, so a node shows the window as it is now, not as it was at "Update".
+void TKestrovaWindow::TVCustomDrawItem(TComponent*, TTreeNode* Node, ui::TNodeLook& Look) {
+  if (GetRootNode(Node) != WindowsNode) return;
+  const auto handle = ui::TryStrToInt(LastWord(Node->Text()));
+  if (!handle) return;
+  const auto window = static_cast<os::Hwnd>(*handle);
+  Look.grey = !Windows().IsWindowVisible(window);
+  Look.struckOut = Look.grey && !Windows().IsWindow(window);
+}
+
 void TKestrovaWindow::UpdateKeepingPlaceClick(TComponent*) {
   if (updating_) return;  // dropped, as a press of "Update" during a rebuild is
   const TreePlace place = SavePlace(*TV);
-  BitBtn1Click(this);
+  BitBtn1->Click();  // as a press of the button
   RestorePlace(*TV, place);
 }
 

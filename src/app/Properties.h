@@ -7,6 +7,7 @@
 
 #include "os/window_manager.h"
 #include "ui/comctrls.h"
+#include "ui/forms.h"
 
 namespace KestrovaUnit {
 
@@ -38,6 +39,38 @@ PropertiesTarget TargetOf(const ui::TTreeNode* node);
 PropertyList ReadProperties(const PropertiesTarget& target);
 // One "name: value" line each, each ended by CR LF.
 std::string PropertiesText(const PropertyList& properties);
+
+// The text of every label the owner owns, in reading order (rows from the top, each from the
+// left), one line each ended by CR LF; empty labels are left out.
+std::string DetailsText(const ui::TComponent& owner);
+
+// The one properties dialog: the "name: value" lines of what it was opened for, read again by
+// "Refresh", put on the clipboard by "Copy"; "Close" and Esc hide it.
+class TPropertiesForm : public ui::TForm {
+ public:
+  TPropertiesForm();
+  ~TPropertiesForm() override;
+
+  ui::TMemo* Memo;
+  ui::TPanel* ButtonPanel;
+  ui::TBitBtn* RefreshBtn;
+  ui::TBitBtn* CopyBtn;
+  ui::TBitBtn* CloseBtn;
+
+  // Reads the properties of the target and shows them.
+  void ShowProperties(const PropertiesTarget& target);
+  void RefreshBtnClick(ui::TComponent* Sender);
+  void CopyBtnClick(ui::TComponent* Sender);
+  void CloseBtnClick(ui::TComponent* Sender);
+  const PropertyList& Shown() const { return shown_; }
+
+ private:
+  PropertiesTarget target_;
+  PropertyList shown_;
+};
+
+// Made when the dialog is first opened.
+extern TPropertiesForm* PropertiesForm;
 
 // The open nodes and the selected node, each as the path of keys from its root: a root by its
 // text, a window node by its handle, a process node by its process id, a module node by its

@@ -85,12 +85,16 @@ TEST_F(CommandsTest, RightClickSelectsTheNodeAndOpensTheMenuThereWithItsShortcut
   std::vector<std::pair<std::string, std::string>> lines;
   for (auto& line : ui.menus[0].lines) lines.emplace_back(line.caption, line.shortCut);
   EXPECT_EQ(lines, (std::vector<std::pair<std::string, std::string>>{
-                       {"Update", "F5"},         {"Pick a Window", "Ctrl+P"},
+                       {"Update", "F5"},         {"Update, Keeping Your Place", "Shift+F5"},
+                       {"Pick a Window", "Ctrl+P"},
                        {"Find...", "Ctrl+F"},    {"Find Next", "F3"},
                        {"Find Previous", "Shift+F3"}, {"Highlight", "Ctrl+H"},
-                       {"Copy", "Ctrl+C"},       {"-", ""},
-                       {"Show", ""},             {"Hide fff", ""}}));
-  EXPECT_TRUE(ui.menus[0].lines[7].separator);
+                       {"Copy", "Ctrl+C"},       {"Copy Details", "Ctrl+Shift+C"},
+                       {"-", ""},
+                       {"Show", ""},             {"Hide fff", ""},
+                       {"-", ""},                {"Properties", "Alt+Enter"}}));
+  EXPECT_TRUE(ui.menus[0].lines[9].separator);
+  EXPECT_TRUE(ui.menus[0].lines[12].separator);
 }
 
 TEST_F(CommandsTest, ItemsThatCannotApplyAreGreyed) {
@@ -98,7 +102,8 @@ TEST_F(CommandsTest, ItemsThatCannotApplyAreGreyed) {
   os::sim::WindowParams hiddenTop{.title = "Hidden top", .visible = false};
   const os::Hwnd hidden = sim.desktop.Create(0, hiddenTop);
   Update();
-  // Enabled: Update, Pick, Find, Next, Previous, Highlight, Copy, (line), Show, Hide fff.
+  // Enabled: Update, Update keeping the place, Pick, Find, Next, Previous, Highlight, Copy,
+  // Copy Details, (line), Show, Hide fff, (line), Properties.
   struct Case {
     const char* what;
     std::function<ui::TTreeNode*()> node;
@@ -106,12 +111,13 @@ TEST_F(CommandsTest, ItemsThatCannotApplyAreGreyed) {
   };
   const Case cases[] = {
       {"a visible window", [&] { return NodeOf(omega); },
-       {true, true, true, true, true, true, true, true, false, true}},
+       {true, true, true, true, true, true, true, true, true, true, false, true, true, true}},
       {"a hidden window", [&] { return NodeOf(hidden); },
-       {true, true, true, true, true, true, true, true, true, false}},
-      // The buttons keep the state of the last fill, and so do their items.
+       {true, true, true, true, true, true, true, true, true, true, true, false, true, true}},
+      // The buttons keep the state of the last fill, and so do their items; a root has no
+      // properties.
       {"the Processes root", [&] { return KestrovaUnit::ProcessesNode; },
-       {true, true, true, true, true, false, true, true, true, false}},
+       {true, true, true, true, true, true, false, true, true, true, true, false, true, false}},
   };
   for (const Case& c : cases) {
     ui.menus.clear();
@@ -178,16 +184,17 @@ TEST_F(CommandsTest, OtherUnitsAddItemsWithShortcutsToTheMenu) {
   bool applies = false;
   int runs = 0;
   ui::TPopupMenu& menu = *Commands().Menu;
-  menu.Insert(menu.IndexOf("Copy") + 1, "Copy More", {'C', ssCtrl | ssShift},
+  menu.Insert(menu.IndexOf("Copy") + 1, "Copy More", {'M', ssCtrl | ssShift},
               [&](ui::TComponent*) { ++runs; }, [&] { return applies; });
-  Press({'C', ssCtrl | ssShift});
+  Press({'M', ssCtrl | ssShift});
   EXPECT_EQ(runs, 0);
   applies = true;
-  Press({'C', ssCtrl | ssShift});
+  Press({'M', ssCtrl | ssShift});
   EXPECT_EQ(runs, 1);
   ui.RightClickNode(*form->TV, nullptr, 1, 1);
-  EXPECT_EQ(ui.menus.back().lines[7].caption, "Copy More");
-  EXPECT_EQ(ui.menus.back().lines[7].shortCut, "Ctrl+Shift+C");
+  const int copy = menu.IndexOf("Copy");
+  EXPECT_EQ(ui.menus.back().lines[copy + 1].caption, "Copy More");
+  EXPECT_EQ(ui.menus.back().lines[copy + 1].shortCut, "Ctrl+Shift+M");
 }
 
 TEST(ShortCutText, NamesModifiersThenTheKey) {

@@ -6,6 +6,7 @@
 
 #include "app/Properties.h"
 #include "fixture.h"
+#include "ui/menus.h"
 
 namespace {
 
@@ -260,6 +261,113 @@ TEST_F(Properties, NodesNameWhatTheyShow) {
   for (const Case& c : cases) {
     EXPECT_EQ(KestrovaUnit::TargetOf(c.node), c.target) << (c.node ? c.node->Text() : "none");
   }
+}
+
+TEST_F(Properties, DetailsAreThePanelsLabelsInReadingOrder) {
+  EXPECT_EQ(KestrovaUnit::DetailsText(*form), "");  // all empty at start
+  sim.desktop.SetRect(owned, {-8, -20, 292, 180});
+  Update();
+  ui.SelectNode(*form->TV, ChildFor(WindowsNode, owned));
+  EXPECT_EQ(KestrovaUnit::DetailsText(*form),
+            "Left -8\r\nNot Maximized\r\nWindow Class = #32770\r\n"
+            "Top -20\r\nVisible\r\nChild count = 1\r\n"
+            "Width 300\r\nEnabled\r\nCaption = Dialog\r\n"
+            "Height 200\r\n");
+}
+
+TEST_F(Properties, TheDialogShowsReadsAgainAndHides) {
+  using KestrovaUnit::PropertiesForm;
+  Update();
+  ui.SelectNode(*form->TV, WindowsNode);
+  EXPECT_FALSE(form->HasProperties());
+  form->PropertiesClick(form);
+  EXPECT_EQ(PropertiesForm, nullptr);  // nothing to show for a root
+
+  ui.SelectNode(*form->TV, ChildFor(WindowsNode, owned));
+  EXPECT_TRUE(form->HasProperties());
+  form->PropertiesClick(form);
+  ASSERT_NE(PropertiesForm, nullptr);
+  EXPECT_TRUE(PropertiesForm->Visible());
+  EXPECT_EQ(PropertiesForm->Memo->Caption(), KestrovaUnit::PropertiesText(Read(owned)));
+  EXPECT_EQ(Value(PropertiesForm->Shown(), "Title"), "Dialog");
+
+  sim.desktop.SetTitle(owned, "Renamed");
+  ui.PressButton(*PropertiesForm->RefreshBtn);
+  EXPECT_EQ(Value(PropertiesForm->Shown(), "Title"), "Renamed");
+  sim.desktop.Destroy(owned);
+  ui.PressButton(*PropertiesForm->RefreshBtn);
+  EXPECT_EQ(PropertiesForm->Shown().size(), 1u);
+  EXPECT_EQ(PropertiesForm->Shown()[0].name, "Window");
+
+  ui.PressButton(*PropertiesForm->CloseBtn);
+  EXPECT_FALSE(PropertiesForm->Visible());
+  // The same dialog again, for a process.
+  auto* dialog = PropertiesForm;
+  ui.SelectNode(*form->TV, ProcessesNode->Item(1)->Item(2));
+  form->PropertiesClick(form);
+  EXPECT_EQ(PropertiesForm, dialog);
+  EXPECT_TRUE(PropertiesForm->Visible());
+  EXPECT_EQ(Value(PropertiesForm->Shown(), "th32ProcessID"), "7 (0x00000007)");
+}
+
+TEST_F(Properties, HiddenAndGoneWindowsLookSo) {
+  Update();
+  ui::TTreeNode* ownedNode = ChildFor(WindowsNode, owned);
+  ui::TTreeNode* ownerNode = ChildFor(WindowsNode, owner);
+  ui::TTreeNode* editNode = ChildFor(ownedNode, edit);
+  ASSERT_TRUE(ownedNode && ownerNode && editNode);
+  sim.desktop.ShowWindow(owned, os::kSwHide);  // and so its Edit too
+  sim.desktop.Destroy(owner);
+  auto look = [&](ui::TTreeNode* node) { return form->TV->DoCustomDrawItem(node); };
+  using Look = ui::TNodeLook;
+  EXPECT_EQ(look(ownedNode), (Look{.grey = true, .struckOut = false}));
+  EXPECT_EQ(look(editNode), (Look{.grey = true, .struckOut = false}));
+  EXPECT_EQ(look(ownerNode), (Look{.grey = true, .struckOut = true}));
+  sim.desktop.ShowWindow(owned, os::kSwShowNormal);
+  EXPECT_EQ(look(ownedNode), Look{});
+  // Roots and the other branches keep their look.
+  for (ui::TTreeNode* node : {WindowsNode, ProcessesNode, ProcessesNode->Item(0),
+                              ProcessesNode->Item(0)->Item(1), ModulesNode}) {
+    EXPECT_EQ(look(node), Look{}) << node->Text();
+  }
+}
+
+TEST_F(Properties, ShortcutsAndMenuItemsRunTheCommands) {
+  using KestrovaUnit::PropertiesForm;
+  Update();
+  ui.SelectNode(*form->TV, WindowsNode);
+  ui.PressKey(*form, {ui::vk::Return, ui::ssAlt});  // greyed for a root
+  EXPECT_EQ(PropertiesForm, nullptr);
+  ui::TTreeNode* ownedNode = ChildFor(WindowsNode, owned);
+  ui.SelectNode(*form->TV, ownedNode);
+  ui.PressKey(*form, {ui::vk::Return, ui::ssAlt});
+  ASSERT_NE(PropertiesForm, nullptr);
+  EXPECT_EQ(Value(PropertiesForm->Shown(), "Title"), "Dialog");
+  ui.PressButton(*PropertiesForm->CopyBtn);
+  EXPECT_EQ(ui.clipboard, KestrovaUnit::PropertiesText(PropertiesForm->Shown()));
+
+  ui.PressKey(*form, {'C', ui::ssCtrl | ui::ssShift});
+  EXPECT_EQ(ui.clipboard, KestrovaUnit::DetailsText(*form));
+  EXPECT_NE(ui.clipboard.find("Caption = Dialog\r\n"), std::string::npos);
+
+  ui.ExpandNode(*form->TV, WindowsNode);
+  ui.ExpandNode(*form->TV, ownedNode);
+  ui.menuChoice = "Update, Keeping Your Place";
+  ui.RightClickNode(*form->TV, ownedNode, 1, 1);
+  ownedNode = ChildFor(WindowsNode, owned);
+  ASSERT_NE(ownedNode, nullptr);
+  EXPECT_TRUE(ownedNode->Expanded());
+  EXPECT_EQ(form->TV->Selected(), ownedNode);
+  ui.CollapseNode(*form->TV, ownedNode);
+  ui.PressKey(*form, {ui::vk::F5, ui::ssShift});
+  EXPECT_FALSE(ChildFor(WindowsNode, owned)->Expanded());
+  EXPECT_EQ(form->TV->Selected()->Text(), NodeText(owned));
+}
+
+TEST_F(Properties, AClipboardThatCannotBeOpenedIsReported) {
+  ui.clipboardFails = true;
+  ui.PressKey(*form, {'C', ui::ssCtrl | ui::ssShift});
+  EXPECT_EQ(ui.messages, std::vector<std::string>{"Cannot open clipboard"});
 }
 
 // Three levels of windows, and a second top-level window beside them.
