@@ -595,7 +595,7 @@ std::optional<MessageBoxInfo> Program::Select(HTREEITEM item) {
                      "selecting a node");
 }
 
-std::optional<MessageBoxInfo> Program::Click(HTREEITEM item) {
+RECT Program::ItemRect(HTREEITEM item) {
   HWND tree = Control(IDC_TV);
   SendQuery(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
   // TVM_GETITEMRECT takes the item in the rectangle it fills.
@@ -604,8 +604,20 @@ std::optional<MessageBoxInfo> Program::Click(HTREEITEM item) {
   std::memcpy(&rect, &item, sizeof item);
   remote.Write(0, &rect, sizeof rect);
   if (!SendQuery(tree, TVM_GETITEMRECT, TRUE, static_cast<LPARAM>(remote.Address())))
-    throw DriverError("the node to click is not shown");
+    throw DriverError("the node is not shown");
   remote.Read(0, &rect, sizeof rect);
+  return rect;
+}
+
+RECT Program::ItemScreenRect(HTREEITEM item) {
+  RECT rect = ItemRect(item);
+  MapWindowPoints(Control(IDC_TV), nullptr, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::optional<MessageBoxInfo> Program::Click(HTREEITEM item) {
+  HWND tree = Control(IDC_TV);
+  const RECT rect = ItemRect(item);
   const LPARAM point = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
   // The control handles a button press by looking for the release in its queue before it
   // reports anything, so the press is sent (its reply says the click has been handled) and

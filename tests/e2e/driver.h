@@ -238,6 +238,8 @@ class Program {
   void PressKeys(const std::vector<WORD>& virtualKeys);
   // The window of the program's thread that has the keyboard focus, or null.
   HWND Focus() const;
+  // Scrolls the node into view; the screen rectangle of its text.
+  RECT ItemScreenRect(HTREEITEM item);
 
   // Real input, as a user gives it (SendInput), which goes to the foreground window: the main
   // window is brought to the front first. A chord: the keys pressed in order, released in
@@ -286,6 +288,7 @@ class Program {
                                             const char* what);
   std::optional<MessageBoxInfo> WaitForReplies(const char* what);
   LRESULT SendQuery(HWND window, UINT message, WPARAM wParam, LPARAM lParam) const;
+  RECT ItemRect(HTREEITEM item);  // scrolled into view; of its text, in the tree's client area
   // Sends messages that only read, many at a time; their results in order.
   struct Query {
     UINT message;
