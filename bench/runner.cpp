@@ -173,6 +173,22 @@ class Subject {
 
   // The node of each window among the children of the "Windows" root (null where none is).
   std::vector<HTREEITEM> WindowNodes(const std::vector<HWND>& windows);
+  // An item of the tree: the next one (TVGN_*), its text, whether it is open.
+  HTREEITEM Next(HTREEITEM item, WPARAM how) {
+    return reinterpret_cast<HTREEITEM>(
+        Send(Control(main_, IDC_TV), TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
+  }
+  std::string ItemText(HTREEITEM item);
+  bool IsOpen(HTREEITEM item) {
+    return Send(Control(main_, IDC_TV), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item),
+                TVIS_EXPANDED) & TVIS_EXPANDED;
+  }
+  HTREEITEM Root(const char* text) {
+    HTREEITEM root = Next(nullptr, TVGN_ROOT);
+    while (root && ItemText(root) != text) root = Next(root, TVGN_NEXT);
+    return root;
+  }
+  HWND Main() const { return main_; }
 
  private:
   static std::string TempFolder() {
@@ -261,8 +277,7 @@ double Subject::Pick(HWND window, const std::string& title) {
 }
 
 // Reads item texts across the process boundary, one item at a time: few are needed.
-std::vector<HTREEITEM> Subject::WindowNodes(const std::vector<HWND>& windows) {
-  HWND tree = Control(main_, IDC_TV);
+std::string Subject::ItemText(HTREEITEM item) {
   struct Slot {
     TVITEMA item;
     char text[512];
@@ -276,31 +291,28 @@ std::vector<HTREEITEM> Subject::WindowNodes(const std::vector<HWND>& windows) {
                                          MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)};
   void* remote = slotMemory.address;
   if (!remote) throw DriverError("VirtualAllocEx failed");
-  auto text = [&](HTREEITEM item) {
-    Slot slot{};
-    slot.item.mask = TVIF_TEXT | TVIF_HANDLE;
-    slot.item.hItem = item;
-    slot.item.pszText = static_cast<Slot*>(remote)->text;
-    slot.item.cchTextMax = sizeof slot.text;
-    SIZE_T done = 0;
-    WriteProcessMemory(Process(), remote, &slot, sizeof slot, &done);
-    Send(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote));
-    ReadProcessMemory(Process(), remote, &slot, sizeof slot, &done);
-    char answer[512] = {};
-    ReadProcessMemory(Process(), slot.item.pszText, answer, sizeof answer - 1, &done);
-    return std::string(answer);
-  };
-  auto next = [&](HTREEITEM item, WPARAM how) {
-    return reinterpret_cast<HTREEITEM>(Send(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
-  };
+  Slot slot{};
+  slot.item.mask = TVIF_TEXT | TVIF_HANDLE;
+  slot.item.hItem = item;
+  slot.item.pszText = static_cast<Slot*>(remote)->text;
+  slot.item.cchTextMax = sizeof slot.text;
+  SIZE_T done = 0;
+  WriteProcessMemory(Process(), remote, &slot, sizeof slot, &done);
+  Send(Control(main_, IDC_TV), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote));
+  ReadProcessMemory(Process(), remote, &slot, sizeof slot, &done);
+  char answer[512] = {};
+  ReadProcessMemory(Process(), slot.item.pszText, answer, sizeof answer - 1, &done);
+  return answer;
+}
+
+std::vector<HTREEITEM> Subject::WindowNodes(const std::vector<HWND>& windows) {
   std::vector<HTREEITEM> found(windows.size(), nullptr);
-  HTREEITEM root = next(nullptr, TVGN_ROOT);
-  while (root && text(root) != "Windows") root = next(root, TVGN_NEXT);
+  HTREEITEM root = Root("Windows");
   std::size_t left = windows.size();
   // The wanted windows stand near the top of the Z order; the walk stops once all are found.
-  for (HTREEITEM item = root ? next(root, TVGN_CHILD) : nullptr; item && left;
-       item = next(item, TVGN_NEXT)) {
-    const std::string t = text(item);
+  for (HTREEITEM item = root ? Next(root, TVGN_CHILD) : nullptr; item && left;
+       item = Next(item, TVGN_NEXT)) {
+    const std::string t = ItemText(item);
     for (std::size_t k = 0; k < windows.size(); ++k) {
       const std::string suffix = " \\ " + e2e::HandleText(windows[k]);
       if (!found[k] && t.size() >= suffix.size() &&
@@ -311,6 +323,51 @@ std::vector<HTREEITEM> Subject::WindowNodes(const std::vector<HWND>& windows) {
     }
   }
   return found;
+}
+
+// "Update" keeping the place (Shift+F5, real key input) with nodes open: against a plain
+// "Update" followed by opening the same nodes by hand, each with its "+" key.
+struct KeepingPlace {
+  double keepMs = 0, updateMs = 0, opensMs = 0;
+  int opened = 0, openAfter = 0;
+};
+
+KeepingPlace MeasureKeepingPlace(Subject& kestrova, int wanted) {
+  KeepingPlace m;
+  m.updateMs = kestrova.Press();
+  HTREEITEM root = kestrova.Root("Windows");
+  if (!root) throw DriverError("no \"Windows\" root");
+  m.opensMs = kestrova.Open(root);
+  m.opened = 1;
+  std::vector<std::string> texts;
+  for (HTREEITEM item = kestrova.Next(root, TVGN_CHILD); item && m.opened < wanted;
+       item = kestrova.Next(item, TVGN_NEXT)) {
+    if (!kestrova.Next(item, TVGN_CHILD)) continue;  // nothing to open
+    m.opensMs += kestrova.Open(item);  // which also selects it
+    texts.push_back(kestrova.ItemText(item));
+    ++m.opened;
+  }
+  // Done when the node selected last is selected again: during the rebuild no node of that
+  // text is. The queries are answered whenever the program looks at its messages.
+  const std::string selected = texts.empty() ? "Windows" : texts.back();
+  const auto t0 = Clock::now();
+  e2e::SendKeys(kestrova.Main(), {VK_SHIFT, VK_F5});
+  for (;;) {
+    HTREEITEM now = kestrova.Next(nullptr, TVGN_CARET);
+    if (now && kestrova.ItemText(now) == selected) break;
+    if (Clock::now() - t0 > std::chrono::milliseconds(kTimeoutMs))
+      throw DriverError("Shift+F5 did not select the node again");
+    Sleep(0);
+  }
+  Settle(kestrova.Main());
+  m.keepMs = Millis(Clock::now() - t0);
+  root = kestrova.Root("Windows");
+  m.openAfter = root && kestrova.IsOpen(root) ? 1 : 0;
+  for (HTREEITEM item = root ? kestrova.Next(root, TVGN_CHILD) : nullptr; item;
+       item = kestrova.Next(item, TVGN_NEXT)) {
+    if (kestrova.IsOpen(item)) ++m.openAfter;
+  }
+  return m;
 }
 
 struct Memory {
@@ -465,12 +522,15 @@ struct Row {
   double floorDelete = 0, floorCalls = 0, floorInsert = 0;  // the floor's parts, medians
   CallCosts calls;
   Memory kEmpty, kFull, fEmpty, fFull;
+  double keepMs = 0, byHandMs = 0;  // medians: Shift+F5; "Update" and the opens by hand
+  int keepOpened = 0, keepOpenAfter = 0;
 };
 
 struct Options {
   std::string kestrova, floor, minimal, desktop;
   std::vector<int> sizes{250, 1000, 4000};
   int presses = 7, opens = 5, starts = 15, finds = 3;
+  int keepOpen = 100, keepRounds = 3;  // nodes open for Shift+F5, and its rounds
   long long stripped = -1;
 };
 
@@ -547,6 +607,18 @@ Row MeasureSize(const Options& o, int n) {
     picks.push_back(kestrova.Pick(target.deep, kPickTitle));
   }
   row.pickMs = Median(picks);
+
+  std::vector<double> keep, byHand;
+  for (int round = 0; round < o.keepRounds; ++round) {
+    const KeepingPlace m = MeasureKeepingPlace(kestrova, o.keepOpen);
+    keep.push_back(m.keepMs);
+    byHand.push_back(m.updateMs + m.opensMs);
+    row.keepOpened = m.opened;
+    row.keepOpenAfter = m.openAfter;
+  }
+  row.keepMs = Median(keep);
+  row.byHandMs = Median(byHand);
+
   std::printf("  N=%d: %d top-level windows made; Update %s ms; floor %s ms\n", n, row.made,
               Join(k).c_str(), Join(f).c_str());
   std::fflush(stdout);
@@ -579,6 +651,8 @@ Options Parse(int argc, char** argv) {
     else if (name == "--opens") o.opens = std::max(1, std::atoi(v));
     else if (name == "--starts") o.starts = std::max(1, std::atoi(v));
     else if (name == "--finds") o.finds = std::max(1, std::atoi(v));
+    else if (name == "--keep-open") o.keepOpen = std::max(1, std::atoi(v));
+    else if (name == "--keep-rounds") o.keepRounds = std::max(0, std::atoi(v));  // 0: none
     else if (name == "--stripped") o.stripped = std::atoll(v);
     else throw DriverError("unknown argument " + a);
   }
@@ -731,6 +805,14 @@ void Report(const Options& o, const std::vector<Row>& rows, const Starts& starts
   for (const Row& r : rows)
     std::printf("%6d %9.1f %9.1f %6.3f\n", r.made, r.updateMs, r.pickMs,
                 r.updateMs > 0 ? r.pickMs / r.updateMs : 0);
+
+  std::printf("\n\"Update\" keeping the place (Shift+F5) with nodes open, against \"Update\" and\n"
+              "opening them by hand with \"+\" (median of %d rounds; ms)\n", o.keepRounds);
+  std::printf("%6s %7s %11s %9s %6s %11s\n", "N", "opened", "by hand", "Shift+F5", "ratio",
+              "open after");
+  for (const Row& r : rows)
+    std::printf("%6d %7d %11.1f %9.1f %6.2f %11d\n", r.made, r.keepOpened, r.byHandMs, r.keepMs,
+                r.byHandMs > 0 ? r.keepMs / r.byHandMs : 0, r.keepOpenAfter);
 
   std::printf("\nMemory (private bytes, MB) and USER/GDI objects, empty tree -> after \"Update\"\n");
   std::printf("%6s %7s %20s %13s %20s %10s\n", "N", "nodes", "kestrova MB", "objects",

@@ -3,7 +3,7 @@
 # on the simulated desktop, then measures the real kestrova.exe under Wine on a virtual display
 # of its own against the floor programs, and prints the tables. Not a test: it asserts nothing.
 #   scripts/bench.sh [--probe] [runner options: --sizes=250,1000,4000 --presses=7 --opens=5
-#                    --starts=15]
+#                    --starts=15 --keep-open=100 --keep-rounds=3]
 # --probe then looks for the most windows the window system takes, with a Wine of its own: under
 # Wine 8 its server crashes there, taking every program of that Wine with it.
 set -euo pipefail
