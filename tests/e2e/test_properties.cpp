@@ -24,7 +24,6 @@ using e2e::TreeNode;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr DWORD kShown = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
 
 std::string Hex(DWORD value) {
   char text[11];
