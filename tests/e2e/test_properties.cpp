@@ -24,7 +24,6 @@ using e2e::TreeNode;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-
 std::string Hex(DWORD value) {
   char text[11];
   std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(value));
@@ -310,6 +309,15 @@ TEST_F(Properties, OfAnEditEqualTheDriversReadingAndCopyPutsThemOnTheClipboard) 
   SetClipboard("stale");
   SendMessageA(e2e::FindControl(dialog, IDC_COPYBTN), BM_CLICK, 0, 0);
   EXPECT_EQ(e2e::ClipboardText(), DialogText(dialog));
+  CloseDialog(dialog);
+
+  // The program's own window answers too: its thread asks itself.
+  const TreeNode* own = NodeOf(tree, {program().MainWindow()});
+  ASSERT_NE(own, nullptr);
+  ASSERT_FALSE(program().Select(own->item));
+  program().PressKeys({VK_MENU, VK_RETURN});
+  EXPECT_TRUE(program().WaitUntil([&] { return Lines(DialogText(dialog))["Text"] == "Kestrova"; }))
+      << DialogText(dialog);
   CloseDialog(dialog);
 }
 

@@ -139,6 +139,14 @@ bool RealWindowManager::GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxL
   // helper ends when the window answers or goes.
   auto* request = new TextRequest{ToHwnd(window), timeoutMs,
                                   static_cast<std::size_t>(std::max(maxLength, 0)), {}};
+  // A window of this thread answers at once, and only while this thread does not wait.
+  if (::GetWindowThreadProcessId(ToHwnd(window), nullptr) == GetCurrentThreadId()) {
+    AskForText(request);  // lets go of its hold
+    const bool answered = request->answered;
+    text = std::move(request->text);
+    request->Release();
+    return answered;
+  }
   HANDLE helper = CreateThread(nullptr, 0, AskForText, request, 0, nullptr);
   if (!helper) {
     delete request;
