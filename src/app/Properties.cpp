@@ -3,11 +3,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
-#include <functional>
+#include <map>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 
 #include "app/Commands.h"
 #include "app/KestrovaUnit.h"
@@ -55,9 +53,10 @@ constexpr StyleBit kExStyles[] = {
     {0x02000000, "WS_EX_COMPOSITED"},    {0x08000000, "WS_EX_NOACTIVATE"},
 };
 
-std::string Hex(std::uint32_t value) {
-  char text[11];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+// "0x" and eight upper-case hexadecimal digits.
+std::string Hex(std::uint32_t value, int digits = 8) {
+  std::string text = "0x";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text += "0123456789ABCDEF"[(value >> shift) & 15];
   return text;
 }
 
@@ -133,9 +132,8 @@ std::string OneLine(const std::string& text) {
     else if (c == '\n') out += "\\n";
     else if (c == '\t') out += "\\t";
     else if (u < 0x20) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", u);
-      out += escape;
+      out += "\\x";
+      out += Hex(u, 2).substr(2);
     } else {
       out += c;
     }
@@ -358,9 +356,18 @@ class Finder {
   }
 
   ui::TTreeNodes& items_;
-  std::unordered_map<const ui::TTreeNode*, std::unordered_map<std::string, ui::TTreeNode*>>
-      indexes_;
+  std::map<const ui::TTreeNode*, std::map<std::string, ui::TTreeNode*, std::less<>>> indexes_;
 };
+
+// Only what the user sees open: a node whose parent is closed shows nothing of its own.
+void SaveOpen(ui::TTreeNode* node, std::vector<std::string>& path, TreePlace& place) {
+  path.push_back(KeyOf(node));
+  if (node->HasChildren() && node->Expanded()) {
+    place.open.push_back(path);
+    for (int i = 0; i < node->Count(); ++i) SaveOpen(node->Item(i), path, place);
+  }
+  path.pop_back();
+}
 
 }  // namespace
 
@@ -431,17 +438,8 @@ std::string PropertiesText(const PropertyList& properties) {
 TreePlace SavePlace(ui::TTreeView& tree) {
   TreePlace place;
   std::vector<std::string> path;
-  // Only what the user sees open: a node whose parent is closed shows nothing of its own.
-  std::function<void(ui::TTreeNode*)> visit = [&](ui::TTreeNode* node) {
-    path.push_back(KeyOf(node));
-    if (node->HasChildren() && node->Expanded()) {
-      place.open.push_back(path);
-      for (int i = 0; i < node->Count(); ++i) visit(node->Item(i));
-    }
-    path.pop_back();
-  };
   auto& items = tree.Items();
-  for (int i = 0; i < items.RootCount(); ++i) visit(items.Root(i));
+  for (int i = 0; i < items.RootCount(); ++i) SaveOpen(items.Root(i), path, place);
   if (const ui::TTreeNode* selected = tree.Selected()) place.selected = PathOf(selected);
   return place;
 }
