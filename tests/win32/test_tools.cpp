@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,15 @@ HWND ThreadWindow(const char* className, int control = 0) {
   return search.found;
 }
 
-// What the open popup menu shows, read from inside its own loop, which the read then ends.
+// What the open popup menu shows and where, read from inside its own loop, which the read then
+// ends.
 std::vector<std::string> g_menuLines;
+RECT g_menuRect{};
 void CALLBACK ReadMenu(HWND, UINT, UINT_PTR id, DWORD) {
   HWND window = ThreadWindow("#32768");
   if (!window) return;
   KillTimer(nullptr, id);
+  GetWindowRect(window, &g_menuRect);
   auto menu = reinterpret_cast<HMENU>(SendMessageA(window, MN_GETHMENU, 0, 0));
   for (int i = 0; i < GetMenuItemCount(menu); ++i) {
     char text[128] = {};
@@ -62,6 +66,39 @@ TEST_F(Win32Form, PopupMenuShowsShortcutsBesideCaptionsAndGreysWhatCannotApply) 
       {{"Update", "F5"}, {"Copy", "Ctrl+C", false}, {"-", "", true, true}, {"Show", ""}}, 100, 100);
   EXPECT_EQ(chosen, -1);  // closed without a choice
   EXPECT_EQ(g_menuLines, (std::vector<std::string>{"Update\tF5", "grey Copy\tCtrl+C", "-", "Show"}));
+}
+
+// The tree's item of a node, and its text's rectangle in the tree's client area.
+RECT ItemRect(HWND tree, ui::TTreeNode* node) {
+  RECT r{};
+  const auto item = reinterpret_cast<HTREEITEM>(node->ItemId());
+  std::memcpy(&r, &item, sizeof item);
+  SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+  return r;
+}
+
+TEST_F(Win32Form, RightButtonSelectsTheNodeAndTheMenuKeyOpensTheMenuBelowTheSelection) {
+  auto& items = KestrovaWindow->TV->Items();
+  ui::TTreeNode* modules = items.Root(2);
+  const RECT r = ItemRect(tree, modules);
+  g_menuLines.clear();
+  SetTimer(nullptr, 0, 50, ReadMenu);
+  PostMessageA(tree, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(r.left + 2, r.top + 2));
+  PostMessageA(tree, WM_RBUTTONUP, 0, MAKELPARAM(r.left + 2, r.top + 2));
+  backend->ProcessMessages();
+  EXPECT_EQ(KestrovaWindow->TV->Selected(), modules);
+  ASSERT_FALSE(g_menuLines.empty());
+  EXPECT_EQ(g_menuLines[0], "Update\tF5");
+
+  g_menuLines.clear();
+  SetTimer(nullptr, 0, 50, ReadMenu);
+  PostMessageA(tree, WM_KEYDOWN, VK_APPS, 1);
+  backend->ProcessMessages();
+  ASSERT_FALSE(g_menuLines.empty());
+  POINT below{r.left, r.bottom};
+  ClientToScreen(tree, &below);
+  EXPECT_EQ((std::vector<LONG>{g_menuRect.left, g_menuRect.top}),
+            (std::vector<LONG>{below.x, below.y}));
 }
 
 TEST_F(Win32Form, ShortcutsWorkWhicheverControlHasTheKey) {
