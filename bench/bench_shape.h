@@ -22,5 +22,9 @@ inline constexpr char kDesktopControlClass[] = "KestrovaBenchControl";
 
 // Sent to the floor (WM_APP + 1): load every level of the "Windows" branch.
 inline constexpr unsigned kLoadEverything = 0x8001;
+// Sent to the generator's control window (WM_APP + 2): destroy the wide windows. At N = 4000 the
+// desktop is a few windows short of what Wine's server holds (it crashes beyond), and the Find
+// dialog with its message box are more than that.
+inline constexpr unsigned kDropWide = 0x8002;
 
 }  // namespace bench

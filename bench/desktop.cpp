@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "bench_shape.h"
 
@@ -27,6 +28,7 @@ constexpr char kTopClass[] = "KestrovaBenchTop";
 constexpr char kChildClass[] = "KestrovaBenchChild";
 
 int g_windows = 0;    // windows created so far
+std::vector<HWND> g_wide;  // the wide top-level windows
 DWORD g_error = 0;    // the error of the first refused creation
 
 HWND Make(const char* className, const char* title, DWORD style, HWND parent, int x, int y,
@@ -73,6 +75,7 @@ bool MakeWide(int index) {
   std::snprintf(title, sizeof title, "%s%d", bench::kWideTitlePrefix, index);
   HWND top = Make(kTopClass, title, WS_OVERLAPPEDWINDOW, nullptr, 40 * index, 40 * index, 300, 200);
   if (!top) return false;
+  g_wide.push_back(top);
   for (int k = 0; k < bench::kWideChildren; ++k) {
     HWND child = Make(kChildClass, "Wide child", WS_CHILD | WS_VISIBLE, top, 0, 0, 10, 10);
     if (!child) return false;
@@ -86,6 +89,11 @@ bool MakeWide(int index) {
 LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CLOSE) {
     PostQuitMessage(0);
+    return 0;
+  }
+  if (message == bench::kDropWide) {
+    for (HWND top : g_wide) DestroyWindow(top);
+    g_wide.clear();
     return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);

@@ -425,6 +425,10 @@ class Desktop {
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
   const std::string& Status() const { return status_; }
+  void DropWide() const {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(control_, bench::kDropWide, 0, 0, SMTO_NORMAL, kTimeoutMs, &result);
+  }
   bool Whole() const { return status_.rfind("ready", 0) == 0; }
   int TopLevel() const { return std::atoi(status_.c_str() + status_.find(' ') + 1); }
   std::vector<HWND> WideWindows() const {
@@ -518,7 +522,8 @@ struct Row {
   double floorOpenMs = 0, openMs = 0;
   double floorEverythingMs = 0, findMs = 0;  // every level loaded; a search matching nothing
   int floorEverythingNodes = 0, findNodes = 0;
-  double pickMs = 0;  // a window three levels deep, after an "Update"
+  double pickMs = 0;        // a window three levels deep, after an "Update"
+  double pickUpdateMs = 0;  // those "Update"s, on the same desktop
   double floorDelete = 0, floorCalls = 0, floorInsert = 0;  // the floor's parts, medians
   CallCosts calls;
   Memory kEmpty, kFull, fEmpty, fFull;
@@ -590,8 +595,10 @@ Row MeasureSize(const Options& o, int n) {
   row.floorOpenMs = Median(fo);
 
   // After an "Update" each time: a search that matches nothing reaches every window, and the
-  // floor loads every level; then a pick three levels deep.
-  std::vector<double> kf, ff, picks;
+  // floor loads every level; then a pick three levels deep. The wide windows go first, to
+  // leave the window system room for the Find dialog.
+  std::vector<double> kf, ff, picks, updates;
+  desktop.DropWide();
   for (int i = 0; i < o.finds; ++i) {
     kestrova.Press();
     floor.Press();
@@ -603,10 +610,11 @@ Row MeasureSize(const Options& o, int n) {
   row.findNodes = kestrova.TreeCount();
   row.floorEverythingNodes = floor.TreeCount();
   for (int i = 0; i < o.finds; ++i) {
-    kestrova.Press();
+    updates.push_back(kestrova.Press());
     picks.push_back(kestrova.Pick(target.deep, kPickTitle));
   }
   row.pickMs = Median(picks);
+  row.pickUpdateMs = Median(updates);
 
   std::vector<double> keep, byHand;
   for (int round = 0; round < o.keepRounds; ++round) {
@@ -791,7 +799,8 @@ void Report(const Options& o, const std::vector<Row>& rows, const Starts& starts
                 r.floorOpenMs > 0 ? r.openMs / r.floorOpenMs : 0);
 
   std::printf("\nA search that matches nothing, reaching every window, against a floor that loads\n"
-              "every level reading each window's title and class once (median of %d; ms)\n",
+              "every level reading each window's title and class once; the wide windows\n"
+              "destroyed first (median of %d; ms)\n",
               o.finds);
   std::printf("%6s %7s %12s %9s %9s %6s\n", "N", "nodes", "floor nodes", "floor", "Find",
               "ratio");
@@ -800,11 +809,11 @@ void Report(const Options& o, const std::vector<Row>& rows, const Starts& starts
                 r.floorEverythingMs, r.findMs,
                 r.floorEverythingMs > 0 ? r.findMs / r.floorEverythingMs : 0);
   std::printf("\nPicking a window three levels deep after an \"Update\", from the click to the\n"
-              "panel showing it, painted (median of %d; ms)\n", o.finds);
+              "panel showing it, painted, against those \"Update\"s (median of %d; ms)\n", o.finds);
   std::printf("%6s %9s %9s %6s\n", "N", "Update", "pick", "ratio");
   for (const Row& r : rows)
-    std::printf("%6d %9.1f %9.1f %6.3f\n", r.made, r.updateMs, r.pickMs,
-                r.updateMs > 0 ? r.pickMs / r.updateMs : 0);
+    std::printf("%6d %9.1f %9.1f %6.3f\n", r.made, r.pickUpdateMs, r.pickMs,
+                r.pickUpdateMs > 0 ? r.pickMs / r.pickUpdateMs : 0);
 
   std::printf("\n\"Update\" keeping the place (Shift+F5) with nodes open, against \"Update\" and\n"
               "opening them by hand with \"+\" (median of %d rounds; ms)\n", o.keepRounds);
