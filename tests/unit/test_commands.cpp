@@ -276,6 +276,19 @@ TEST_F(CommandsTest, PickFramesThePointedWindowAndSelectsItWithItsAncestorsOpene
   EXPECT_TRUE(ui.messages.empty());
 }
 
+TEST_F(CommandsTest, PickingTheProgramsOwnTreeSelectsItsNode) {
+  const auto own = static_cast<os::Hwnd>(form->Handle());
+  const auto tree = static_cast<os::Hwnd>(form->TV->Peer()->Handle());
+  sim.desktop.BringToTop(own);
+  sim.desktop.ShowWindow(own, os::kSwShowNormal);  // the headless form leaves it hidden there
+  sim.desktop.SetRect(own, {900, 500, 1200, 800});
+  sim.desktop.SetRect(tree, {900, 600, 1200, 800});
+  Press(kPick);
+  ui.ClickMouse(1000, 700);
+  EXPECT_EQ(SelectedText(), NodeText(tree));
+  EXPECT_TRUE(NodeOf(own)->Expanded());
+}
+
 TEST_F(CommandsTest, PickUpdatesOnlyWhenTheTopLevelWindowHasNoNode) {
   Update();
   const std::size_t cursors = ui.cursors.size();  // every rebuild shows the hourglass
