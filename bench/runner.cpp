@@ -594,6 +594,17 @@ Row MeasureSize(const Options& o, int n) {
   row.openMs = Median(ko);
   row.floorOpenMs = Median(fo);
 
+  std::vector<double> keep, byHand;
+  for (int round = 0; round < o.keepRounds; ++round) {
+    const KeepingPlace m = MeasureKeepingPlace(kestrova, o.keepOpen);
+    keep.push_back(m.keepMs);
+    byHand.push_back(m.updateMs + m.opensMs);
+    row.keepOpened = m.opened;
+    row.keepOpenAfter = m.openAfter;
+  }
+  row.keepMs = Median(keep);
+  row.byHandMs = Median(byHand);
+
   // After an "Update" each time: a search that matches nothing reaches every window, and the
   // floor loads every level; then a pick three levels deep. The wide windows go first, to
   // leave the window system room for the Find dialog.
@@ -615,17 +626,6 @@ Row MeasureSize(const Options& o, int n) {
   }
   row.pickMs = Median(picks);
   row.pickUpdateMs = Median(updates);
-
-  std::vector<double> keep, byHand;
-  for (int round = 0; round < o.keepRounds; ++round) {
-    const KeepingPlace m = MeasureKeepingPlace(kestrova, o.keepOpen);
-    keep.push_back(m.keepMs);
-    byHand.push_back(m.updateMs + m.opensMs);
-    row.keepOpened = m.opened;
-    row.keepOpenAfter = m.openAfter;
-  }
-  row.keepMs = Median(keep);
-  row.byHandMs = Median(byHand);
 
   std::printf("  N=%d: %d top-level windows made; Update %s ms; floor %s ms\n", n, row.made,
               Join(k).c_str(), Join(f).c_str());
