@@ -53,10 +53,12 @@ constexpr StyleBit kExStyles[] = {
     {0x02000000, "WS_EX_COMPOSITED"},    {0x08000000, "WS_EX_NOACTIVATE"},
 };
 
-// "0x" and eight upper-case hexadecimal digits.
+// "0x" and the value's last digits in upper-case hexadecimal, leading zeros included.
 std::string Hex(std::uint32_t value, int digits = 8) {
   std::string text = "0x";
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text += "0123456789ABCDEF"[(value >> shift) & 15];
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+    text += "0123456789ABCDEF"[(value >> shift) & 15];
+  }
   return text;
 }
 
@@ -349,7 +351,9 @@ class Finder {
     }
     auto [it, made] = indexes_.try_emplace(parent);
     if (made) {
-      for (int i = parent->Count() - 1; i >= 0; --i) it->second[KeyOf(parent->Item(i))] = parent->Item(i);
+      for (int i = parent->Count() - 1; i >= 0; --i) {
+        it->second[KeyOf(parent->Item(i))] = parent->Item(i);
+      }
     }
     auto found = it->second.find(key);
     return found == it->second.end() ? nullptr : found->second;

@@ -338,8 +338,8 @@ TEST_F(Properties, OfAStoppedProgramReadNotRespondingWithinASecondWhileTheProgra
     ASSERT_NE(dialog, nullptr);
     program().WaitUntil([&] { return Lines(DialogText(dialog))["Text"] == "(not responding)"; });
     const auto took = Clock::now() - t0;
-    EXPECT_EQ(Lines(DialogText(dialog))["Handle"].substr(0, e2e::HandleText(scene->notepadWindow).size() + 1),
-              e2e::HandleText(scene->notepadWindow) + " ");
+    const std::string handle = e2e::HandleText(scene->notepadWindow) + " ";
+    EXPECT_EQ(Lines(DialogText(dialog))["Handle"].substr(0, handle.size()), handle);
     EXPECT_EQ(Lines(DialogText(dialog))["Text"], "(not responding)");
     EXPECT_LT(took, 1s) << "the properties waited on the stopped program";
     // And the program goes on answering: "Update" runs whole meanwhile.

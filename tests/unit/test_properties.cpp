@@ -163,7 +163,8 @@ TEST_F(Properties, ReadWhatTheSystemMayNotGive) {
   EXPECT_EQ(Value(list, "DPI"), "not reported by the system");
   EXPECT_EQ(Value(list, "Process"), "99 (0x00000063) (not found)");
   EXPECT_EQ(Value(list, "Text"), "Plain");
-  const os::Hwnd big = sim.desktop.Create(0, Params{.title = "", .text = std::string(5000, 'x') + "\t\x01"});
+  const os::Hwnd big =
+      sim.desktop.Create(0, Params{.title = "", .text = std::string(5000, 'x') + "\t\x01"});
   EXPECT_EQ(Value(Read(big), "Text"), std::string(4096, 'x') + "...");
   const os::Hwnd escaped = sim.desktop.Create(0, Params{.title = "", .text = "a\tb\x01" "c"});
   EXPECT_EQ(Value(Read(escaped), "Text"), "a\\tb\\x01c");

@@ -737,9 +737,10 @@ void Win32Backend::Dispatch(MSG& msg) {
   // Esc presses another form's cancel button whichever of its controls has the focus: a memo
   // of many lines keeps the key to itself, and the dialog manager looks for the button among
   // the form's own children only.
-  if (form && msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && &form->Model() != mainForm_) {
-    if (auto* model = dynamic_cast<TForm*>(&form->Model()); model && model->DoShortCut({vk::Escape}))
-      return;
+  if (form && msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE &&
+      &form->Model() != mainForm_) {
+    auto* model = dynamic_cast<TForm*>(&form->Model());
+    if (model && model->DoShortCut({vk::Escape})) return;
   }
   // Keyboard navigation (Tab, Enter) in whichever of our forms the message is for.
   if (form && IsDialogMessageA(root, &msg)) return;
