@@ -3,6 +3,7 @@
 // pointing at it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -139,7 +140,14 @@ TEST_F(Commands, FindReachesAGrandchildByItsClassBeforeAnyNodeAboveItWasOpened) 
   Find(dialog, "no window is called this");
   const auto box = program().WaitForMessageBox();
   EXPECT_EQ(box.text, "'no window is called this' could not be found.");
+  // Owned by the dialog, as Notepad's is: once it is dismissed the dialog is in front, ready
+  // for another try, not left behind the form.
+  EXPECT_EQ(box.owner, dialog);
   program().Dismiss(box);
+  EXPECT_TRUE(program().WaitUntil([&] { return GetForegroundWindow() == dialog; }));
+  const auto order = e2e::TopLevelWindows();
+  EXPECT_LT(std::find(order.begin(), order.end(), dialog) - order.begin(),
+            std::find(order.begin(), order.end(), program().MainWindow()) - order.begin());
   PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
   EXPECT_TRUE(program().WaitUntil([&] { return program().FindDialog() == nullptr; }));
 }

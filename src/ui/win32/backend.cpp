@@ -726,8 +726,15 @@ void Win32Backend::SetCursor(int cursor) {
 }
 
 void Win32Backend::ShowMessage(const std::string& text) {
-  MessageBoxA(mainWindow_ && IsWindow(mainWindow_) ? mainWindow_ : nullptr, text.c_str(),
-              "Kestrova", MB_OK | MB_ICONERROR);
+  MessageBoxA(BoxOwner(), text.c_str(), "Kestrova", MB_OK | MB_ICONERROR);
+}
+
+// A message box belongs to the program's window the user is in, the Find dialog as much as the
+// form (as Notepad's do): dismissed, it gives that window back the activation, in front. Owned
+// by the form, it left the Find dialog behind the form it belongs to.
+HWND Win32Backend::BoxOwner() const {
+  if (HWND active = GetActiveWindow()) return active;  // this thread's windows only
+  return mainWindow_ && IsWindow(mainWindow_) ? mainWindow_ : nullptr;
 }
 
 void Win32Backend::Dispatch(MSG& msg) {

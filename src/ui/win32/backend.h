@@ -59,6 +59,7 @@ class Win32Backend final : public Backend {
 
  private:
   void Dispatch(MSG& msg);
+  HWND BoxOwner() const;
   HINSTANCE instance_;
   int dpi_;
   int cursor_ = crDefault;
