@@ -46,6 +46,24 @@ std::string Text(const RECT& r) {
          "," + std::to_string(r.bottom);
 }
 
+// Moves or clicks the X display's own pointer (xdotool), as a user's mouse does: under Wine that
+// input enters through the program whose window is under the pointer, not through SendInput.
+// Wine starts a Unix program but hands back no process to wait on.
+bool XPointer(const std::string& args) {
+  std::string command = "/usr/bin/xdotool " + args;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return false;
+  if (process.hProcess) {  // only then is the pair real (see Immutable::Chattr)
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  return true;
+}
+
 struct Scene {
   e2e::WindowThread windows;
   HWND top = nullptr, child = nullptr, grandchild = nullptr, hidden = nullptr;
@@ -235,6 +253,32 @@ TEST_F(Commands, EscCancelsAPickAndLeavesTheTreeAsItWas) {
   EXPECT_EQ(Outline(after.roots), Outline(before.roots));
   EXPECT_EQ(after.selected, before.selected);
   EXPECT_EQ(Caption(), caption);
+}
+
+TEST_F(Commands, PickFollowsTheDisplaysOwnPointerOverAnotherProgramsWindow) {
+  if (GetFileAttributesA("/usr/bin/xdotool") == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "no xdotool: not under Wine, or scripts/setup.sh not run";
+  e2e::WindowThread& w = scene->windows;
+  HWND top = w.Create({.className = "KestrovaE2EPointerTop", .title = "E2E pointer subject",
+                       .style = WS_OVERLAPPEDWINDOW, .x = 300, .y = 560, .width = 300,
+                       .height = 200});
+  HWND child = w.Create({.title = "E2E pointer child", .style = WS_CHILD | WS_VISIBLE, .x = 20,
+                         .y = 20, .width = 200, .height = 120, .parent = top, .id = 1});
+  w.Run([&] { ShowWindow(top, SW_SHOWNOACTIVATE); });
+  program().PressKeys({VK_CONTROL, 'P'});
+  program().WaitIdle();
+  const POINT at = e2e::Middle(e2e::ScreenRect(child));
+  ASSERT_TRUE(XPointer("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y)));
+  ASSERT_TRUE(program().WaitUntil([&] {
+    POINT now{};
+    return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+  }));
+  ASSERT_TRUE(program().WaitUntil([&] { return Text(Union(Frames())) == Text(e2e::ScreenRect(child)); }))
+      << Text(Union(Frames())) << " framed, not " << Text(e2e::ScreenRect(child));
+  ASSERT_TRUE(XPointer("click 1"));
+  ASSERT_TRUE(CaptionIs("E2E pointer child"));
+  EXPECT_TRUE(Frames().empty());
+  EXPECT_NE(GetForegroundWindow(), top);  // the click was the pick's, not the window's
 }
 
 }  // namespace

@@ -645,6 +645,7 @@ Win32Backend::Win32Backend(HINSTANCE instance) : instance_(instance) {
 }
 
 Win32Backend::~Win32Backend() {
+  if (mouseHook_) UnhookWindowsHookEx(mouseHook_);
   for (auto& [key, font] : fonts_) DeleteObject(font);
   if (backend == this) backend = nullptr;
 }

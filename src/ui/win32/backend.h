@@ -67,7 +67,9 @@ class Win32Backend final : public Backend {
   HWND mainWindow_ = nullptr;  // the first form: keyboard navigation and message boxes
   TForm* mainForm_ = nullptr;
   static LRESULT CALLBACK CaptureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam);
   CaptureSink* capture_ = nullptr;
+  HHOOK mouseHook_ = nullptr;  // while the mouse is captured
   struct OwnedWindow {
     HWND window = nullptr;
     ~OwnedWindow() {

@@ -297,9 +297,48 @@ std::unique_ptr<Peer> Win32Backend::ShowFrame(const Bounds& screen) {
 
 // ---- Mouse capture ----
 
+// The pointer's input as the mouse hook passes it on: the message in wParam, the screen point
+// in lParam.
+constexpr UINT kHookedMouse = WM_APP + 1;
+
+// The capture alone does not get the mouse over other programs' windows: Windows gives it only
+// what happens over the program's own windows unless a button is held, and this Wine gives it
+// none of the pointer's input over another program's window (only what SendInput sends). So
+// the pick watches the mouse with a low-level hook too, which sees all of it; the hook passes
+// it on to the capture window by message, since a hook must answer at once, and keeps the
+// buttons from the window under the pointer (its click is the pick's).
+LRESULT CALLBACK Win32Backend::MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && tools && tools->capture_) {
+    const POINT at = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam)->pt;
+    switch (wParam) {
+      case WM_MOUSEMOVE:
+        PostMessageA(tools->captureWindow_.window, kHookedMouse, wParam, MAKELPARAM(at.x, at.y));
+        break;
+      case WM_LBUTTONUP:
+      case WM_RBUTTONUP:
+        PostMessageA(tools->captureWindow_.window, kHookedMouse, wParam, MAKELPARAM(at.x, at.y));
+        return 1;
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+        return 1;
+      default:
+        break;
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 LRESULT CALLBACK Win32Backend::CaptureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   CaptureSink* sink = tools ? tools->capture_ : nullptr;
   if (!sink) return DefWindowProcA(window, message, wParam, lParam);
+  if (message == kHookedMouse) {
+    const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+    if (wParam == WM_MOUSEMOVE) sink->CaptureMove(x, y);
+    if (wParam == WM_LBUTTONUP) sink->CaptureClick(x, y);
+    // At the release, not the press: the hook keeps both from the window under the pointer.
+    if (wParam == WM_RBUTTONUP) sink->CaptureCancel();
+    return 0;
+  }
   const POINT at = MessagePoint();
   switch (message) {
     case WM_MOUSEMOVE:
@@ -330,12 +369,16 @@ void Win32Backend::BeginCapture(TForm&, CaptureSink& sink) {
   tools = this;
   capture_ = &sink;
   SetCapture(captureWindow_.window);
+  // Without the hook (refused), the capture still gets what is over the program's windows.
+  mouseHook_ = SetWindowsHookExA(WH_MOUSE_LL, MouseHookProc, instance_, 0);
   ::SetCursor(LoadCursor(nullptr, IDC_CROSS));
 }
 
 void Win32Backend::EndCapture() {
   if (!capture_) return;
   capture_ = nullptr;  // first: releasing reports the loss of the capture
+  if (mouseHook_) UnhookWindowsHookEx(mouseHook_);
+  mouseHook_ = nullptr;
   if (GetCapture() == captureWindow_.window) ReleaseCapture();
   ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
 }
