@@ -529,7 +529,12 @@ bool TKestrovaWindow::HasProperties() {
 void TKestrovaWindow::PropertiesClick(TComponent*) {
   const PropertiesTarget target = TargetOf(TV->Selected());
   if (target.kind == PropertiesTarget::Kind::none) return;
-  if (!PropertiesForm) ui::Application->CreateForm(PropertiesForm);
+  if (!PropertiesForm) {
+    ui::Application->CreateForm(PropertiesForm);
+    // Over the form, as a dialog opens over its owner; later it stays where the user put it.
+    PropertiesForm->SetLeft(Left() + (Width() - PropertiesForm->Width()) / 2);
+    PropertiesForm->SetTop(Top() + (Height() - PropertiesForm->Height()) / 2);
+  }
   PropertiesForm->ShowProperties(target);
   PropertiesForm->Show();
 }

@@ -291,6 +291,11 @@ TEST_F(Properties, TheDialogShowsReadsAgainAndHides) {
   EXPECT_TRUE(PropertiesForm->Visible());
   EXPECT_EQ(PropertiesForm->Memo->Caption(), KestrovaUnit::PropertiesText(Read(owned)));
   EXPECT_EQ(Value(PropertiesForm->Shown(), "Title"), "Dialog");
+  // Opened over the form, as a dialog opens over its owner.
+  EXPECT_NEAR(PropertiesForm->Left() + PropertiesForm->Width() / 2.0,
+              form->Left() + form->Width() / 2.0, 1);
+  EXPECT_NEAR(PropertiesForm->Top() + PropertiesForm->Height() / 2.0,
+              form->Top() + form->Height() / 2.0, 1);
 
   sim.desktop.SetTitle(owned, "Renamed");
   ui.PressButton(*PropertiesForm->RefreshBtn);
