@@ -414,6 +414,30 @@ void PumpFor(Millis duration) {
   }
 }
 
+bool StartUnixProgram(std::string commandLine) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return false;
+  // For a Unix program Wine (8.0) succeeds with a null process handle and leaves the thread
+  // handle and the ids as garbage off its own stack. Closing that "handle" once closed one of
+  // Wine's own, after which GetSystemMetrics gave 0 x 0 to every later test: close the pair
+  // only when the process handle is real.
+  if (process.hProcess) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  return true;
+}
+
+StoppedThread::StoppedThread(HWND window)
+    : thread_(OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(window, nullptr))) {
+  if (!thread_ || SuspendThread(thread_.Get()) == static_cast<DWORD>(-1))
+    throw DriverError("cannot stop the thread of " + NodeText(window));
+}
+
 // ---- Program ----
 
 Program::FreshFolder::~FreshFolder() {
@@ -965,24 +989,11 @@ bool Immutable::Writable() const {
   return true;
 }
 
-// Wine starts a Unix program given by its Unix path but hands back no handle to wait on:
-// wait instead until the path shows the change. True when it did.
+// Nothing to wait on for chattr: wait instead until the path shows the change. True when it
+// did.
 bool Immutable::Chattr(const char* flag, bool writable) {
-  std::string command = "/usr/bin/chattr " + std::string(flag) + " \"" + unixPath_ + "\"";
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process))
+  if (!StartUnixProgram("/usr/bin/chattr " + std::string(flag) + " \"" + unixPath_ + "\""))
     return false;
-  // For a Unix program Wine (8.0) succeeds with a null process handle and leaves the thread
-  // handle and the ids as garbage off its own stack. Closing that "handle" once closed one of
-  // Wine's own, after which GetSystemMetrics gave 0 x 0 to every later test: close the pair
-  // only when the process handle is real.
-  if (process.hProcess) {
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
   for (int i = 0; i < 200; ++i) {
     if (Writable() == writable) return true;
     Sleep(25);

@@ -173,6 +173,22 @@ void WaitUntilIdle(HWND window, Millis timeout = 20s);
 // at most `duration`.
 void PumpFor(Millis duration);
 
+// Starts a Unix program by its path under Wine (chattr, xdotool), without waiting: Wine hands
+// back no process to wait on. False when it could not be started.
+bool StartUnixProgram(std::string commandLine);
+
+// Holds the thread of a window still, as a debugger or kill -STOP does, until this goes.
+class StoppedThread {
+ public:
+  explicit StoppedThread(HWND window);
+  StoppedThread(const StoppedThread&) = delete;
+  StoppedThread& operator=(const StoppedThread&) = delete;
+  ~StoppedThread() { ResumeThread(thread_.Get()); }
+
+ private:
+  UniqueHandle thread_;
+};
+
 // ---- The program ----
 
 struct LaunchOptions {

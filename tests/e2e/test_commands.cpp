@@ -48,20 +48,8 @@ std::string Text(const RECT& r) {
 
 // Moves or clicks the X display's own pointer (xdotool), as a user's mouse does: under Wine that
 // input enters through the program whose window is under the pointer, not through SendInput.
-// Wine starts a Unix program but hands back no process to wait on.
 bool XPointer(const std::string& args) {
-  std::string command = "/usr/bin/xdotool " + args;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process))
-    return false;
-  if (process.hProcess) {  // only then is the pair real (see Immutable::Chattr)
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
-  return true;
+  return e2e::StartUnixProgram("/usr/bin/xdotool " + args);
 }
 
 struct Scene {

@@ -97,22 +97,6 @@ void SetClipboard(const std::string& text) {
   CloseClipboard();
 }
 
-// Holds the thread of a window still, as a debugger or kill -STOP does, until this goes.
-class StoppedThread {
- public:
-  explicit StoppedThread(HWND window)
-      : thread_(OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(window, nullptr))) {
-    if (!thread_ || SuspendThread(thread_.Get()) == static_cast<DWORD>(-1))
-      throw e2e::DriverError("cannot stop the thread of " + NodeText(window));
-  }
-  StoppedThread(const StoppedThread&) = delete;
-  StoppedThread& operator=(const StoppedThread&) = delete;
-  ~StoppedThread() { ResumeThread(thread_.Get()); }
-
- private:
-  e2e::UniqueHandle thread_;
-};
-
 // Pixels of the screen in a rectangle: how many are of each of two colours, and the longest
 // horizontal run of the first.
 struct PixelCount {
@@ -331,7 +315,7 @@ TEST_F(Properties, OfAStoppedProgramReadNotRespondingWithinASecondWhileTheProgra
   SetForegroundWindow(program().MainWindow());
   program().WaitIdle();
   {
-    StoppedThread stopped(scene->notepadWindow);
+    e2e::StoppedThread stopped(scene->notepadWindow);
     const auto t0 = Clock::now();
     program().PressKeys({VK_MENU, VK_RETURN});
     dialog = Dialog();

@@ -512,22 +512,6 @@ TEST_F(AfterUpdate, OtherNodesEmptyThePanelAndLeaveTheButtonsAndTheWindowAlone) 
 
 // ---- A program that does not answer ----
 
-// Holds the thread of a window still, as a debugger or kill -STOP does, until this goes.
-class StoppedThread {
- public:
-  explicit StoppedThread(HWND window)
-      : thread_(OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(window, nullptr))) {
-    if (!thread_ || SuspendThread(thread_.Get()) == static_cast<DWORD>(-1))
-      throw e2e::DriverError("cannot stop the thread of " + NodeText(window));
-  }
-  StoppedThread(const StoppedThread&) = delete;
-  StoppedThread& operator=(const StoppedThread&) = delete;
-  ~StoppedThread() { ResumeThread(thread_.Get()); }
-
- private:
-  e2e::UniqueHandle thread_;
-};
-
 bool Within(e2e::Millis timeout, const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
@@ -567,7 +551,7 @@ TEST_F(AfterUpdate, ShowAndHideOnTheWindowOfAStoppedProgramLeaveTheProgramAnswer
   } presses[] = {{"Hide fff", IDC_HIDEWINDOWBTN, false}, {"Show", IDC_SHOWWINDOWBTN, true}};
   for (const auto& press : presses) {
     {
-      StoppedThread stopped(window);
+      e2e::StoppedThread stopped(window);
       program().PostClick(press.button);
       ASSERT_TRUE(HandlesPostedInputWithin(program(), 2s)) << "\"" << press.name << "\" held the program";
       // Refilled with what is true: the stopped program has not acted yet.
