@@ -69,7 +69,7 @@ TCommands::TCommands(KestrovaUnit::TKestrovaWindow& form)
   FlashTimer = new ui::TTimer(this, "FlashTimer");
   using ui::ssCtrl;
   using ui::ssShift;
-  auto windowNode = [this] { return IsWindowNode(form_.TV->Selected()); };
+  auto windowNode = [this] { return form_.IsWindowNode(form_.TV->Selected()); };
   Menu->Add("Update", {ui::vk::F5}, [this](TComponent*) { form_.BitBtn1->Click(); });
   Menu->Add("Pick a Window", {'P', ssCtrl}, [this](TComponent*) { PickClick(); },
             [this] { return !capture_.Active(); });
@@ -96,10 +96,6 @@ TCommands::TCommands(KestrovaUnit::TKestrovaWindow& form)
     pickFrame_.Hide();
     pointed_ = 0;
   };
-}
-
-bool TCommands::IsWindowNode(TTreeNode* node) {
-  return node && form_.GetRootNode(node) == WindowsNode;
 }
 
 Hwnd TCommands::HandleOf(TTreeNode* node) { return form_.GetHandle(node->Text()); }
@@ -236,7 +232,7 @@ void TCommands::Find(const std::string& text, bool matchCase, bool down) {
 }
 
 void TCommands::LoadBelow(TTreeNode* node) {
-  if (node != WindowsNode && !IsWindowNode(node)) return;
+  if (node != WindowsNode && !form_.IsWindowNode(node)) return;
   // A node never loaded shows the arrow and has no children.
   auto unloaded = [](TTreeNode* n) { return n->ImageIndex() == 0 && !n->HasChildren(); };
   if (node != WindowsNode && unloaded(node)) form_.AddKids(node);
@@ -306,7 +302,7 @@ TTreeNode* TCommands::Search(const std::string& text, bool matchCase, bool down)
 
 void TCommands::HighlightClick() {
   TTreeNode* node = form_.TV->Selected();
-  if (!IsWindowNode(node)) return;
+  if (!form_.IsWindowNode(node)) return;
   os::Rect rect;
   if (!Windows().GetWindowRect(HandleOf(node), &rect)) return;
   flashRect_ = ToBounds(rect);

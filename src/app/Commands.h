@@ -51,7 +51,6 @@ class TCommands : public ui::TComponent {
   static constexpr int kFlashMs = 200;
 
  private:
-  bool IsWindowNode(TTreeNode* node);
   os::Hwnd HandleOf(TTreeNode* node);
   void Find(const std::string& text, bool matchCase, bool down);
   void LoadBelow(TTreeNode* node);  // the node and its children, as opening loads them

@@ -556,7 +556,7 @@ void TKestrovaWindow::AddPropertiesCommands() {
 
 // Asked at paint time, so a node shows the window as it is now, not as it was at "Update".
 void TKestrovaWindow::TVCustomDrawItem(TComponent*, TTreeNode* Node, ui::TNodeLook& Look) {
-  if (GetRootNode(Node) != WindowsNode) return;
+  if (!IsWindowNode(Node)) return;
   const auto handle = ui::TryStrToInt(LastWord(Node->Text()));
   if (!handle) return;
   const auto window = static_cast<os::Hwnd>(*handle);

@@ -67,7 +67,6 @@ void RealWindowManager::ShowWindow(Hwnd window, int cmd) {
   SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &ignored);
 }
 
-
 std::uint32_t RealWindowManager::GetWindowThreadProcessId(Hwnd window, std::uint32_t* processId) {
   DWORD process = 0;
   const DWORD thread = ::GetWindowThreadProcessId(ToHwnd(window), &process);
