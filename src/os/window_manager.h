@@ -53,9 +53,10 @@ class WindowManager {
   virtual bool IsWindowVisible(Hwnd window) = 0;
   virtual bool IsWindowEnabled(Hwnd window) = 0;
   // Hides or shows a window. The program's own windows change at once. Another thread's is
-  // told without waiting on it and then given a short, bounded time to act: ShowWindow would
-  // wait for that thread, for as long as it does not answer (stopped, hung). So the window may
-  // not have changed yet when this returns.
+  // told without waiting on it and then given a short, bounded time (200 ms) to act, returning
+  // as soon as its visibility is the one asked for: ShowWindow would wait for that thread, for
+  // as long as it does not answer (stopped, hung). So the window may not have changed yet when
+  // this returns.
   virtual void ShowWindow(Hwnd window, int cmd) = 0;
 
   // What the properties of a window are read with.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 
+#include "notepad.h"
 #include "os/win32/window_manager.h"
 
 namespace {
@@ -192,42 +193,6 @@ DWORD WINAPI WatchThread(void* parameter) {
   return 0;
 }
 
-// Notepad, started for a test and ended with it.
-class Notepad {
- public:
-  Notepad() {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    char command[] = "notepad.exe";
-    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process_))
-      return;
-    for (int i = 0; i < 500 && !window_; ++i) {
-      for (HWND w = FindWindowExA(nullptr, nullptr, "Notepad", nullptr); w;
-           w = FindWindowExA(nullptr, w, "Notepad", nullptr)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == process_.dwProcessId) window_ = w;
-      }
-      if (!window_) Sleep(20);
-    }
-  }
-  ~Notepad() {
-    if (!process_.hProcess) return;
-    TerminateProcess(process_.hProcess, 0);
-    WaitForSingleObject(process_.hProcess, 5000);
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
-  }
-  Notepad(const Notepad&) = delete;
-  Notepad& operator=(const Notepad&) = delete;
-  HWND Window() const { return window_; }
-
- private:
-  PROCESS_INFORMATION process_{};
-  HWND window_ = nullptr;
-};
-
 // Another program's window whose thread is stopped (suspended, as a debugger stops it) gives
 // up its text within the wait: under Wine SendMessageTimeout alone waits until that thread
 // goes on. Should the call wait, the watch lets the thread go on after seconds, and the test
@@ -251,6 +216,41 @@ TEST(RealWindowText, AStoppedProgramsWindowGivesNoTextWithinTheWait) {
   CloseHandle(watcher);
   EXPECT_FALSE(watch.resumed) << "the call waited until the thread went on";
   EXPECT_EQ(text, "");
+  if (!watch.resumed) ResumeThread(thread);
+  CloseHandle(thread);
+}
+
+// Another program's window whose thread gets to its messages only after a while, as a busy
+// program's does: the command has been carried out when ShowWindow returns.
+TEST(RealShowWindow, WaitsForABusyThreadToAct) {
+  Notepad notepad;
+  ASSERT_NE(notepad.Window(), nullptr) << "notepad showed no window";
+  os::win32::RealWindowManager wm;
+  for (int cmd : {os::kSwHide, os::kSwShowNormal}) {
+    HeldThread held(notepad.Window(), 60);
+    ASSERT_TRUE(held.Held());
+    wm.ShowWindow(H(notepad.Window()), cmd);
+    EXPECT_EQ(IsWindowVisible(notepad.Window()) != 0, cmd == os::kSwShowNormal) << "command " << cmd;
+  }
+}
+
+// A stopped one is given up after the time: should the call wait for it, the watch lets the
+// thread go on after seconds, and the test sees that it had to.
+TEST(RealShowWindow, GivesUpAStoppedProgramsWindow) {
+  Notepad notepad;
+  ASSERT_NE(notepad.Window(), nullptr) << "notepad showed no window";
+  HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE,
+                             GetWindowThreadProcessId(notepad.Window(), nullptr));
+  ASSERT_NE(thread, nullptr);
+  ASSERT_NE(SuspendThread(thread), static_cast<DWORD>(-1));
+  Watch watch{thread};
+  HANDLE watcher = CreateThread(nullptr, 0, WatchThread, &watch, 0, nullptr);
+  os::win32::RealWindowManager wm;
+  wm.ShowWindow(H(notepad.Window()), os::kSwHide);
+  SetEvent(watch.returned);
+  WaitForSingleObject(watcher, 10000);
+  CloseHandle(watcher);
+  EXPECT_FALSE(watch.resumed) << "the call waited until the thread went on";
   if (!watch.resumed) ResumeThread(thread);
   CloseHandle(thread);
 }

@@ -59,12 +59,21 @@ void RealWindowManager::ShowWindow(Hwnd window, int cmd) {
     ::ShowWindow(w, cmd);
     return;
   }
-  // The thread acts on the command in the order of the messages sent to it: once it has
-  // answered this one, the window has changed. Messages sent to us meanwhile are answered.
+  // Windows posts the command (this Wine sends it), so the window's thread may answer a sent
+  // message before it takes the command: the window has changed once its own visible bit is
+  // the one asked for. That is waited for, a bounded time, answering messages sent to us.
   ::ShowWindowAsync(w, cmd);
-  constexpr UINT kWaitMs = 200;
-  DWORD_PTR ignored = 0;
-  SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &ignored);
+  const bool wanted = cmd != SW_HIDE;
+  constexpr DWORD kWaitMs = 200;
+  const DWORD start = GetTickCount();
+  while (::IsWindow(w) && ((::GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE) != 0) != wanted) {
+    const DWORD waited = GetTickCount() - start;
+    if (waited >= kWaitMs) break;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(kWaitMs - waited, 10),
+                              QS_SENDMESSAGE);
+    MSG message;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
 }
 
 std::uint32_t RealWindowManager::GetWindowThreadProcessId(Hwnd window, std::uint32_t* processId) {
