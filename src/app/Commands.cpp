@@ -80,10 +80,14 @@ TCommands::TCommands(KestrovaUnit::TKestrovaWindow& form)
   Menu->Add("Copy", {'C', ssCtrl}, [this](TComponent*) { CopyClick(); },
             [this] { return form_.TV->Selected() != nullptr; });
   Menu->AddSeparator();
+  // The buttons keep their state from the last window shown, whatever is selected since.
+  auto windowThere = [this, windowNode] {
+    return windowNode() && Windows().IsWindow(HandleOf(form_.TV->Selected()));
+  };
   Menu->Add("Show", {}, [this](TComponent*) { form_.ShowWindowBtn->Click(); },
-            [this] { return form_.ShowWindowBtn->Enabled(); });
+            [this, windowThere] { return windowThere() && form_.ShowWindowBtn->Enabled(); });
   Menu->Add("Hide fff", {}, [this](TComponent*) { form_.HideWindowBtn->Click(); },
-            [this] { return form_.HideWindowBtn->Enabled(); });
+            [this, windowThere] { return windowThere() && form_.HideWindowBtn->Enabled(); });
   form_.TV->PopupMenu = Menu;
 
   FindDialog->OnFind = [this](TComponent*) {

@@ -191,7 +191,9 @@ PropertyList WindowProperties(os::Hwnd h) {
       {"Thread", WithHex(threadId)},
       {"Styles", Hex(style) + " " + StyleNames(style)},
       {"Extended styles", Hex(exStyle) + " " + ExStyleNames(exStyle)},
-      {"Control ID", Signed(id) + " (" + Hex(id) + ")"},
+      // The same number is a child's control ID and a top-level window's menu handle.
+      style & kWsChild ? Property{"Control ID", Signed(id) + " (" + Hex(id) + ")"}
+                       : Property{"Menu", id ? HandleValue(id) : "(none)"},
       {"Window rectangle", RectText(window)},
       {"Client rectangle", RectText(client)},
       {"Parent", NodeTextOrNone(parent)},
@@ -547,8 +549,10 @@ void TKestrovaWindow::AddPropertiesCommands() {
   ui::TPopupMenu& menu = *TreeCommands->Menu;
   menu.Insert(menu.IndexOf("Update") + 1, "Update, Keeping Your Place", {ui::vk::F5, ui::ssShift},
               [this](TComponent* s) { UpdateKeepingPlaceClick(s); });
+  // The panel is empty for any other node: the clipboard would be emptied.
   menu.Insert(menu.IndexOf("Copy") + 1, "Copy Details", {'C', ui::ssCtrl | ui::ssShift},
-              [this](TComponent* s) { CopyDetailsClick(s); });
+              [this](TComponent* s) { CopyDetailsClick(s); },
+              [this] { return IsWindowNode(TV->Selected()); });
   menu.AddSeparator();
   menu.Add("Properties", {ui::vk::Return, ui::ssAlt}, [this](TComponent* s) { PropertiesClick(s); },
            [this] { return HasProperties(); });

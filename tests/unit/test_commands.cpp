@@ -109,15 +109,22 @@ TEST_F(CommandsTest, ItemsThatCannotApplyAreGreyed) {
     std::function<ui::TTreeNode*()> node;
     std::vector<bool> enabled;
   };
+  const os::Hwnd gone = sim.desktop.Create(0, os::sim::WindowParams{.title = "Gone"});
+  Update();
+  ui::TTreeNode* goneNode = NodeOf(gone);
+  sim.desktop.Destroy(gone);
   const Case cases[] = {
       {"a visible window", [&] { return NodeOf(omega); },
        {true, true, true, true, true, true, true, true, true, true, false, true, true, true}},
       {"a hidden window", [&] { return NodeOf(hidden); },
        {true, true, true, true, true, true, true, true, true, true, true, false, true, true}},
-      // The buttons keep the state of the last fill, and so do their items; a root has no
-      // properties.
+      // The buttons keep the state of the last fill, but their items, Highlight and Copy
+      // Details apply to a window node only; a root has no properties.
       {"the Processes root", [&] { return KestrovaUnit::ProcessesNode; },
-       {true, true, true, true, true, true, false, true, true, true, true, false, true, false}},
+       {true, true, true, true, true, true, false, true, false, true, false, false, true, false}},
+      // Its node says "Caption Not Available": that is what Copy Details copies.
+      {"a window that is gone", [&] { return goneNode; },
+       {true, true, true, true, true, true, true, true, true, true, false, false, true, true}},
   };
   for (const Case& c : cases) {
     ui.menus.clear();
@@ -126,6 +133,11 @@ TEST_F(CommandsTest, ItemsThatCannotApplyAreGreyed) {
     std::vector<bool> enabled;
     for (auto& line : ui.menus[0].lines) enabled.push_back(line.enabled);
     EXPECT_EQ(enabled, c.enabled) << c.what;
+    // As the hidden window's fill left them.
+    if (c.node() != NodeOf(omega)) {
+      EXPECT_TRUE(form->ShowWindowBtn->Enabled()) << c.what;
+      EXPECT_FALSE(form->HideWindowBtn->Enabled()) << c.what;
+    }
   }
 }
 

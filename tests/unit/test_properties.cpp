@@ -150,6 +150,11 @@ TEST_F(Properties, OfATopLevelWindowNameItsOwnerAndNoParent) {
   EXPECT_EQ(Value(list, "Root owner"), NodeText(owner));
   EXPECT_EQ(Value(list, "Visible"), "No");
   EXPECT_EQ(Value(list, "Styles"), "0x80C80000 WS_POPUP | WS_CAPTION | WS_SYSMENU");
+  // A top-level window's number there is its menu's handle.
+  EXPECT_EQ(Value(list, "Control ID"), "<no Control ID>");
+  EXPECT_EQ(Value(list, "Menu"), "(none)");
+  const os::Hwnd withMenu = sim.desktop.Create(0, Params{.title = "Menu bar", .id = 0x000A01F3});
+  EXPECT_EQ(Value(Read(withMenu), "Menu"), "655859 (0x000A01F3)");
   // An unowned window is its own root owner.
   EXPECT_EQ(Value(Read(owner), "Root owner"), NodeText(owner));
   EXPECT_EQ(Value(Read(owner), "Owner"), "(none)");
@@ -371,9 +376,22 @@ TEST_F(Properties, ShortcutsAndMenuItemsRunTheCommands) {
 }
 
 TEST_F(Properties, AClipboardThatCannotBeOpenedIsReported) {
+  Update();
+  ui.SelectNode(*form->TV, ChildFor(WindowsNode, owned));
   ui.clipboardFails = true;
   ui.PressKey(*form, {'C', ui::ssCtrl | ui::ssShift});
   EXPECT_EQ(ui.messages, std::vector<std::string>{"Cannot open clipboard"});
+}
+
+// The panel is empty then: the clipboard would be emptied.
+TEST_F(Properties, CopyDetailsWithoutAWindowNodeDoesNothing) {
+  Update();
+  for (ui::TTreeNode* node : {WindowsNode, KestrovaUnit::ProcessesNode->Item(0)}) {
+    ui.SelectNode(*form->TV, node);
+    ui.clipboard = "kept";
+    ui.PressKey(*form, {'C', ui::ssCtrl | ui::ssShift});
+    EXPECT_EQ(ui.clipboard, "kept") << node->Text();
+  }
 }
 
 // Three levels of windows, and a second top-level window beside them.
