@@ -143,7 +143,8 @@ class Backend {
   // Frame windows around a rectangle of the screen, above every other window, taking no input
   // and no focus; they go with the peer.
   virtual std::unique_ptr<Peer> ShowFrame(const Bounds& screen) = 0;
-  // All mouse input to sink, the pointer a crosshair, until EndCapture or a cancel.
+  // All mouse input to sink, the pointer a crosshair, until EndCapture or a cancel; raises an
+  // error, with nothing begun, when the mouse cannot be captured.
   virtual void BeginCapture(TForm& form, CaptureSink& sink) = 0;
   virtual void EndCapture() = 0;
   // The system's modeless Find dialog for the form; it reports to the dialog object and

@@ -21,8 +21,9 @@ void TScreenFrame::Show(const Bounds& screen) {
 
 void TMouseCapture::Start(TForm& form) {
   if (active_) return;
-  active_ = true;
+  // Active once it has begun: a capture refused (an error raised) can be started again.
   Application->Ui().BeginCapture(form, *this);
+  active_ = true;
 }
 
 void TMouseCapture::Stop() {

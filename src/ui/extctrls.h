@@ -40,6 +40,7 @@ class TScreenFrame {
 class TMouseCapture : private CaptureSink {
  public:
   ~TMouseCapture() override { Stop(); }
+  // Raises an error when the mouse cannot be captured; nothing has begun then.
   void Start(TForm& form);
   void Stop();  // ends it without an event
   bool Active() const { return active_; }

@@ -338,6 +338,22 @@ TEST_F(CommandsTest, EscRightClickOrLostCaptureCancelAndLeaveTheTreeAsItWas) {
   }
 }
 
+TEST_F(CommandsTest, APickWhoseCaptureIsRefusedCanStartAgain) {
+  Update();
+  ui.captureFails = true;
+  Press(kPick);
+  EXPECT_FALSE(ui.Captured());
+  EXPECT_EQ(ui.messages, (std::vector<std::string>{"Unable to capture the mouse"}));
+  ui.RightClickNode(*form->TV, NodeOf(omega), 1, 1);
+  ASSERT_EQ(ui.menus.size(), 1u);
+  EXPECT_TRUE(ui.menus[0].lines[Commands().Menu->IndexOf("Pick a Window")].enabled);
+  ui.captureFails = false;
+  Press(kPick);
+  ASSERT_TRUE(ui.Captured());
+  ui.ClickMouse(40, 40);
+  EXPECT_EQ(SelectedText(), NodeText(delta));
+}
+
 // ---- Find ----
 
 TEST_F(CommandsTest, FindGoesInTreeOrderFromTheSelectionAndWraps) {

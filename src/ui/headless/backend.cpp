@@ -387,7 +387,10 @@ std::unique_ptr<Peer> HeadlessBackend::ShowFrame(const Bounds& screen) {
   return std::make_unique<FramePeer>(*this, lastId_);
 }
 
-void HeadlessBackend::BeginCapture(TForm&, CaptureSink& sink) { capture_ = &sink; }
+void HeadlessBackend::BeginCapture(TForm&, CaptureSink& sink) {
+  if (captureFails) throw Exception("Unable to capture the mouse");
+  capture_ = &sink;
+}
 
 std::unique_ptr<FindPeer> HeadlessBackend::ShowFindDialog(TFindDialog& dialog, TForm&) {
   return std::make_unique<HeadlessFind>(*this, dialog);

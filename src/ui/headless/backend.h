@@ -51,6 +51,7 @@ class HeadlessBackend final : public Backend {
   std::string menuChoice;
   std::string clipboard;
   bool clipboardFails = false;         // the clipboard cannot be opened
+  bool captureFails = false;           // the mouse cannot be captured (as SetCapture refuses)
   std::vector<Bounds> framesShown;     // every frame shown, in order
   int findDialogsShown = 0, findDialogActivations = 0;
 

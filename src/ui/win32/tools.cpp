@@ -366,9 +366,11 @@ void Win32Backend::BeginCapture(TForm&, CaptureSink& sink) {
                                             0, 0, nullptr, nullptr, instance_, nullptr);
     if (!captureWindow_.window) throw Exception("Unable to capture the mouse");
   }
+  SetCapture(captureWindow_.window);
+  // Refused (the system does while a menu is tracked, say): nothing has begun.
+  if (GetCapture() != captureWindow_.window) throw Exception("Unable to capture the mouse");
   tools = this;
   capture_ = &sink;
-  SetCapture(captureWindow_.window);
   // Without the hook (refused), the capture still gets what is over the program's windows.
   mouseHook_ = SetWindowsHookExA(WH_MOUSE_LL, MouseHookProc, instance_, 0);
   ::SetCursor(LoadCursor(nullptr, IDC_CROSS));
