@@ -14,6 +14,8 @@ class System {
   virtual std::string ModuleFileName() = 0;  // full path of the running executable
   virtual int ScreenWidth() = 0;             // primary display, taskbar included
   virtual int ScreenHeight() = 0;
+  // Every display together, in screen pixels (the primary display's left top is 0, 0).
+  virtual Rect VirtualScreen() { return {0, 0, ScreenWidth(), ScreenHeight()}; }
 };
 
 // The operating system as the program sees it: real under Windows, simulated in tests.

@@ -70,6 +70,10 @@ void TScreen::SetCursor(int cursor) {
 
 int TScreen::Width() const { return Application->Os().system->ScreenWidth(); }
 int TScreen::Height() const { return Application->Os().system->ScreenHeight(); }
+Bounds TScreen::Desktop() const {
+  const os::Rect r = Application->Os().system->VirtualScreen();
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
 
 TApplication::TApplication(Backend& backend, os::Platform platform)
     : backend_(backend), platform_(platform) {

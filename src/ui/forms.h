@@ -72,6 +72,7 @@ class TScreen {
   void SetCursor(int cursor);
   int Width() const;  // primary display, in pixels
   int Height() const;
+  Bounds Desktop() const;  // every display together
 
  private:
   int cursor_ = crDefault;

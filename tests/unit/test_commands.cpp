@@ -235,6 +235,62 @@ TEST_F(CommandsTest, CopyPutsTheNodeTextOnTheClipboardAndReportsAClosedClipboard
   EXPECT_EQ(ui.messages, (std::vector<std::string>{"Cannot open clipboard"}));
 }
 
+// From the press: whether a frame shows then and after each tick, until the timer stops.
+std::vector<bool> Flashes(ui::headless::HeadlessBackend& ui) {
+  std::vector<bool> showing{!ui.FramesShowing().empty()};
+  while (ui.RunTimers() > 0) showing.push_back(!ui.FramesShowing().empty());
+  return showing;
+}
+
+TEST_F(CommandsTest, HighlightAgainFlashesThreeTimesAgain) {
+  Update();
+  Select(omega);
+  const std::vector<bool> thrice{true, false, true, false, true, false};
+  Press(kHighlight);
+  EXPECT_EQ(Flashes(ui), thrice) << "the first";
+  Press(kHighlight);
+  EXPECT_EQ(Flashes(ui), thrice) << "again, after the frames have gone";
+  Press(kHighlight);
+  ui.RunTimers();
+  ui.RunTimers();
+  Press(kHighlight);
+  EXPECT_EQ(Flashes(ui), thrice) << "again, while they flash";
+  EXPECT_EQ(ui.framesShown.size(), 3u + 3u + 2u + 3u);
+  EXPECT_EQ(ui.TimersRunning(), 0u);
+}
+
+// The screen is 1280 x 1024: a frame off it would not be seen.
+TEST_F(CommandsTest, FramesAreDrawnOnThePartOfTheRectangleOnTheScreen) {
+  struct Case {
+    const char* what;
+    os::Rect rect;
+    std::vector<ui::Bounds> frames;
+  };
+  const Case cases[] = {
+      {"maximized, its edges off every side", {-8, -8, 1288, 1032}, {{0, 0, 1280, 1024}}},
+      {"over the top left corner", {-50, -20, 100, 100}, {{0, 0, 100, 100}}},
+      {"over the bottom right corner", {1200, 1000, 1400, 1100}, {{1200, 1000, 80, 24}}},
+      {"on the screen", {500, 0, 800, 300}, {{500, 0, 300, 300}}},
+      {"touching the screen's edge from outside", {1280, 0, 1400, 100}, {}},
+      {"wholly off the screen", {-400, -300, -100, -10}, {}},
+  };
+  Update();
+  Select(omega);
+  for (const Case& c : cases) {
+    sim.desktop.SetRect(omega, c.rect);
+    Press(kHighlight);
+    EXPECT_EQ(ui.FramesShowing(), c.frames) << c.what;
+    Flashes(ui);
+  }
+  // Pointed at while picking, too.
+  sim.desktop.SetRect(omega, {-8, -8, 1288, 1032});
+  sim.desktop.SetZoomed(omega, true);
+  Press(kPick);
+  ui.MoveMouse(900, 500);
+  EXPECT_EQ(ui.FramesShowing(), (std::vector<ui::Bounds>{{0, 0, 1280, 1024}}));
+  Press(kEsc);
+}
+
 TEST_F(CommandsTest, HighlightFlashesAFrameThreeTimesThenLeavesNothing) {
   Update();
   ui.ExpandNode(*form->TV, NodeOf(alpha));
