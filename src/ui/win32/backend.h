@@ -12,9 +12,9 @@
 namespace ui::win32 {
 
 // What every window procedure and timer procedure of ours runs in. An exception cannot unwind
-// through the window system's frames (MinGW's unwinding finds none to pass through, and ends
-// the program there), so one that reaches a procedure of ours is shown as the application shows
-// any other error (Guard), the message is answered with 0, and the program goes on.
+// through the window system's frames (MinGW's unwinder finds no unwind tables for them and ends
+// the program, silently), so one that reaches a procedure of ours is shown as the application
+// shows any other error (Guard), the message is answered with 0, and the program goes on.
 void ShowEscapedError() noexcept;  // inside a catch block only
 
 template <WNDPROC Procedure>
