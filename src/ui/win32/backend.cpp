@@ -178,8 +178,8 @@ LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 
 Container* ContainerOf(HWND window) {
-  if (!window ||
-      GetWindowLongPtrA(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(ContainerProc)) {
+  if (!window || GetWindowLongPtrA(window, GWLP_WNDPROC) !=
+                     reinterpret_cast<LONG_PTR>(Backstop<ContainerProc>)) {
     return nullptr;
   }
   return reinterpret_cast<Container*>(GetWindowLongPtrA(window, GWLP_USERDATA));
@@ -618,7 +618,7 @@ void RegisterContainerClass(HINSTANCE instance, const char* name, bool isForm) {
   wc = {};
   wc.cbSize = sizeof wc;
   wc.style = isForm ? CS_DBLCLKS : 0;
-  wc.lpfnWndProc = ContainerProc;
+  wc.lpfnWndProc = Backstop<ContainerProc>;
   wc.hInstance = instance;
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
@@ -633,6 +633,15 @@ void RegisterContainerClass(HINSTANCE instance, const char* name, bool isForm) {
 }
 
 }  // namespace
+
+void ShowEscapedError() noexcept {
+  try {
+    // The error being handled, raised again where the application catches and shows it.
+    if (Application) Application->Guard([] { throw; });
+  } catch (...) {
+    // Showing it failed as well (no memory left for the box): nothing is left to show it with.
+  }
+}
 
 Win32Backend::Win32Backend(HINSTANCE instance) : instance_(instance) {
   backend = this;

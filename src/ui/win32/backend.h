@@ -11,6 +11,31 @@
 
 namespace ui::win32 {
 
+// What every window procedure and timer procedure of ours runs in. An exception cannot unwind
+// through the window system's frames (MinGW's unwinder finds no unwind tables for them and ends
+// the program, silently), so one that reaches a procedure of ours is shown as the application
+// shows any other error (Guard), the message is answered with 0, and the program goes on.
+void ShowEscapedError() noexcept;  // inside a catch block only
+
+template <WNDPROC Procedure>
+LRESULT CALLBACK Backstop(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  try {
+    return Procedure(window, message, wParam, lParam);
+  } catch (...) {
+    ShowEscapedError();
+    return 0;
+  }
+}
+
+template <TIMERPROC Procedure>
+void CALLBACK Backstop(HWND window, UINT message, UINT_PTR id, DWORD time) noexcept {
+  try {
+    Procedure(window, message, id, time);
+  } catch (...) {
+    ShowEscapedError();
+  }
+}
+
 class Win32Backend final : public Backend {
  public:
   explicit Win32Backend(HINSTANCE instance);

@@ -63,7 +63,7 @@ void RegisterClassOnce(HINSTANCE instance, const char* name, WNDPROC proc, HBRUS
 class Frame final : public Peer {
  public:
   Frame(HINSTANCE instance, const Bounds& b) {
-    RegisterClassOnce(instance, kFrameClass, FrameProc,
+    RegisterClassOnce(instance, kFrameClass, Backstop<FrameProc>,
                       reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_HIGHLIGHT + 1)));
     const int width = std::max(1, b.width), height = std::max(1, b.height);
     // Layered and transparent: the pointer and the system's WindowFromPoint pass through it,
@@ -110,7 +110,7 @@ void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
 class Timer final : public Peer {
  public:
   Timer(int intervalMs, std::function<void()> tick)
-      : id_(SetTimer(nullptr, 0, static_cast<UINT>(intervalMs), TimerProc)) {
+      : id_(SetTimer(nullptr, 0, static_cast<UINT>(intervalMs), Backstop<TimerProc>)) {
     if (!id_) throw Exception("Not enough timers available");
     Timers()[id_] = std::move(tick);
   }
@@ -361,7 +361,7 @@ LRESULT CALLBACK Win32Backend::CaptureProc(HWND window, UINT message, WPARAM wPa
 
 void Win32Backend::BeginCapture(TForm&, CaptureSink& sink) {
   if (!captureWindow_.window) {
-    RegisterClassOnce(instance_, kCaptureClass, CaptureProc, nullptr);
+    RegisterClassOnce(instance_, kCaptureClass, Backstop<CaptureProc>, nullptr);
     captureWindow_.window = CreateWindowExA(WS_EX_TOOLWINDOW, kCaptureClass, "", WS_POPUP, 0, 0,
                                             0, 0, nullptr, nullptr, instance_, nullptr);
     if (!captureWindow_.window) throw Exception("Unable to capture the mouse");
