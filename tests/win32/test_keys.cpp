@@ -13,6 +13,7 @@
 
 #include "app/Properties.h"
 #include "form_fixture.h"
+#include "ui/clipbrd.h"
 
 namespace {
 
@@ -183,6 +184,78 @@ TEST_F(Keys, ContextMenuKeysOpenTheTreesMenuBelowTheSelectionWhicheverControlHas
     EXPECT_TRUE(WaitUntil([&] { return GetFocus() != focus; })) << "Tab did nothing";
     EXPECT_EQ(g_menus, std::vector<std::string>{"&Update\tF5"});
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string WholeText(HWND w) {
+  std::string text(static_cast<std::size_t>(GetWindowTextLengthA(w)) + 1, '\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextA(w, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+RECT ClientOnScreen(HWND w) {
+  RECT r{};
+  GetClientRect(w, &r);
+  MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+TEST_F(Keys, ThePropertiesAreADialogOfTheFormThatFollowsTheSelection) {
+  ui::TTreeNode* modules = KestrovaWindow->TV->Items().Root(2);
+  ASSERT_GE(modules->Count(), 2);
+  KestrovaWindow->TV->SetSelected(modules->Item(0));
+  SetFocus(tree);
+  Press(form, {VK_MENU, VK_RETURN});
+  ASSERT_NE(PropertiesForm, nullptr);
+  ASSERT_TRUE(WaitUntil([] { return PropertiesForm->Visible(); }));
+  const HWND dialog = reinterpret_cast<HWND>(PropertiesForm->Handle());
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), form);
+  EXPECT_EQ(Text(dialog), "Properties of " + std::string(modules->Item(0)->Text()));
+
+  // Another node selected while it is open: the dialog shows that one, and reads it again.
+  KestrovaWindow->TV->SetSelected(modules->Item(1));
+  EXPECT_EQ(Text(dialog), "Properties of " + std::string(modules->Item(1)->Text()));
+  const std::string second =
+      KestrovaUnit::PropertiesText(KestrovaUnit::ReadProperties(KestrovaUnit::TargetOf(modules->Item(1))));
+  ASSERT_NE(second, KestrovaUnit::PropertiesText(
+                        KestrovaUnit::ReadProperties(KestrovaUnit::TargetOf(modules->Item(0)))));
+  EXPECT_EQ(WholeText(GetDlgItem(dialog, IDC_PROPERTIESMEMO)), second);
+
+  // Tab goes from the text to the buttons, which have access keys.
+  const HWND panel = GetDlgItem(dialog, IDC_PROPERTIESPANEL);
+  std::vector<std::string> captions;
+  for (int id : {IDC_REFRESHBTN, IDC_COPYBTN, IDC_CLOSEBTN}) captions.push_back(Text(GetDlgItem(panel, id)));
+  EXPECT_EQ(captions, (std::vector<std::string>{"&Refresh", "&Copy", "C&lose"}));
+  SetFocus(GetDlgItem(dialog, IDC_PROPERTIESMEMO));
+  Press(dialog, {VK_TAB});
+  EXPECT_TRUE(WaitUntil([&] { return GetFocus() == GetDlgItem(panel, IDC_REFRESHBTN); }))
+      << "Tab left the focus on " << WindowName(GetFocus());
+  Press(dialog, {VK_MENU, 'C'});  // Alt+C: "Copy"
+  EXPECT_TRUE(WaitUntil([&] { return ui::Clipboard().AsText() == second; }));
+
+  // Resized, it keeps "Close" at its right edge and the buttons at its bottom.
+  RECT before{};
+  GetWindowRect(dialog, &before);
+  SetWindowPos(dialog, nullptr, 0, 0, before.right - before.left + 150,
+               before.bottom - before.top + 60, SWP_NOMOVE | SWP_NOZORDER);
+  backend->ProcessMessages();
+  const RECT client = ClientOnScreen(dialog);
+  const RECT close = ClientOnScreen(GetDlgItem(panel, IDC_CLOSEBTN));
+  const RECT refresh = ClientOnScreen(GetDlgItem(panel, IDC_REFRESHBTN));
+  const int margin = MulDiv(8, backend->Dpi(), 96);
+  EXPECT_EQ(client.right - close.right, margin);
+  EXPECT_EQ(client.bottom - close.bottom, client.bottom - refresh.bottom);
+  EXPECT_EQ(refresh.left - client.left, margin);
+  EXPECT_LT(client.bottom - close.bottom, MulDiv(16, backend->Dpi(), 96));
+
+  // Esc closes it, and the form it belongs to is active again.
+  Press(dialog, {VK_ESCAPE});
+  EXPECT_TRUE(WaitUntil([] { return !PropertiesForm->Visible(); }));
+  EXPECT_TRUE(WaitUntil([&] { return GetActiveWindow() == form; }))
+      << "active: " << WindowName(GetActiveWindow());
 }
 
 }  // namespace
