@@ -23,9 +23,9 @@ void CheckAnyText(KestrovaUnit::TKestrovaWindow& form, const std::string& text) 
     FUZZ_CHECK(expected && handle == static_cast<os::Hwnd>(*expected),
                "'" + fuzz::Shown(text) + "' gave " + std::to_string(handle));
   } catch (const ui::EConvertError& error) {
-    FUZZ_CHECK(!expected, "'" + fuzz::Shown(text) + "' raised " + fuzz::Shown(std::string(error.what())));
-    FUZZ_CHECK(std::string(error.what()) == "'" + token + "' is not a valid integer value",
-               fuzz::Shown(std::string(error.what())));
+    FUZZ_CHECK(!expected, "'" + fuzz::Shown(text) + "' raised " + fuzz::Shown(error.Message()));
+    FUZZ_CHECK(error.Message() == "'" + token + "' is not a valid integer value",
+               fuzz::Shown(error.Message()));
   }
 }
 

@@ -181,7 +181,7 @@ void CheckRefused(os::sim::SimFiles& files, const Input& in) {
     ini.WriteString(in.section, in.ident, in.value);
     FUZZ_CHECK(false, "a refused write went through: " + Describe(in));
   } catch (const ui::EIniFileException& error) {
-    FUZZ_CHECK(std::string(error.what()) == "Unable to write to " + kPath, std::string(error.what()));
+    FUZZ_CHECK(error.Message() == "Unable to write to " + kPath, error.Message());
   }
   FUZZ_CHECK(files.files == before && files.writes.empty(), "changed by a refused write");
 }

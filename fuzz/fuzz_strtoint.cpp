@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ui::EConvertError& error) {
     FUZZ_CHECK(!read, "StrToInt raised for '" + fuzz::Shown(text) + "'");
     const std::string message = "'" + std::string(text) + "' is not a valid integer value";
-    FUZZ_CHECK(std::string(error.what()) == message, "message " + fuzz::Shown(std::string(error.what())));
+    FUZZ_CHECK(error.Message() == message, "message " + fuzz::Shown(error.Message()));
   }
 
   if (read) CheckRoundTrip(*read);
