@@ -95,8 +95,9 @@ class Keys : public Win32Form {
     // The thread's key state follows the keys as it takes them from its queue: each press
     // flips a key's toggle bit.
     std::vector<std::pair<WORD, bool>> expected;
-    for (auto [key, down] : strokes) {
-      if (!down) continue;
+    for (const auto& stroke : strokes) {
+      if (!stroke.second) continue;
+      const WORD key = stroke.first;
       auto it = std::find_if(expected.begin(), expected.end(), [&](auto& e) { return e.first == key; });
       if (it == expected.end()) it = expected.insert(expected.end(), {key, (GetKeyState(key) & 1) != 0});
       it->second = !it->second;
