@@ -70,23 +70,23 @@ TCommands::TCommands(KestrovaUnit::TKestrovaWindow& form)
   using ui::ssCtrl;
   using ui::ssShift;
   auto windowNode = [this] { return form_.IsWindowNode(form_.TV->Selected()); };
-  Menu->Add("Update", {ui::vk::F5}, [this](TComponent*) { form_.BitBtn1->Click(); });
-  Menu->Add("Pick a Window", {'P', ssCtrl}, [this](TComponent*) { PickClick(); },
+  Menu->Add("&Update", {ui::vk::F5}, [this](TComponent*) { form_.BitBtn1->Click(); });
+  Menu->Add("&Pick a Window", {'P', ssCtrl}, [this](TComponent*) { PickClick(); },
             [this] { return !capture_.Active(); });
-  Menu->Add("Find...", {'F', ssCtrl}, [this](TComponent*) { FindClick(); });
-  Menu->Add("Find Next", {ui::vk::F3}, [this](TComponent*) { FindAgain(true); });
-  Menu->Add("Find Previous", {ui::vk::F3, ssShift}, [this](TComponent*) { FindAgain(false); });
-  Menu->Add("Highlight", {'H', ssCtrl}, [this](TComponent*) { HighlightClick(); }, windowNode);
-  Menu->Add("Copy", {'C', ssCtrl}, [this](TComponent*) { CopyClick(); },
+  Menu->Add("&Find...", {'F', ssCtrl}, [this](TComponent*) { FindClick(); });
+  Menu->Add("Find &Next", {ui::vk::F3}, [this](TComponent*) { FindAgain(true); });
+  Menu->Add("Find Pre&vious", {ui::vk::F3, ssShift}, [this](TComponent*) { FindAgain(false); });
+  Menu->Add("&Highlight", {'H', ssCtrl}, [this](TComponent*) { HighlightClick(); }, windowNode);
+  Menu->Add("&Copy", {'C', ssCtrl}, [this](TComponent*) { CopyClick(); },
             [this] { return form_.TV->Selected() != nullptr; });
   Menu->AddSeparator();
   // The buttons keep their state from the last window shown, whatever is selected since.
   auto windowThere = [this, windowNode] {
     return windowNode() && Windows().IsWindow(HandleOf(form_.TV->Selected()));
   };
-  Menu->Add("Show", {}, [this](TComponent*) { form_.ShowWindowBtn->Click(); },
+  Menu->Add("&Show", {}, [this](TComponent*) { form_.ShowWindowBtn->Click(); },
             [this, windowThere] { return windowThere() && form_.ShowWindowBtn->Enabled(); });
-  Menu->Add("Hide fff", {}, [this](TComponent*) { form_.HideWindowBtn->Click(); },
+  Menu->Add("H&ide fff", {}, [this](TComponent*) { form_.HideWindowBtn->Click(); },
             [this, windowThere] { return windowThere() && form_.HideWindowBtn->Enabled(); });
   form_.TV->PopupMenu = Menu;
 

@@ -99,7 +99,10 @@ TKestrovaWindow::TKestrovaWindow()
   BitBtn1->OnClick = [this](TComponent* s) { BitBtn1Click(s); };
   ShowWindowBtn->OnClick = [this](TComponent* s) { ABunchOfClick(s); };
   HideWindowBtn->OnClick = [this](TComponent* s) { ABunchOfClick(s); };
-  TV->OnChange = [this](TComponent* s, TTreeNode* n) { TVChange(s, n); };
+  TV->OnChange = [this](TComponent* s, TTreeNode* n) {
+    TVChange(s, n);
+    PropertiesFollowSelection();
+  };
   TV->OnClick = [this](TComponent* s) { TVClick(s); };
   TV->OnExpanding = [this](TComponent* s, TTreeNode* n, bool& a) { TVExpanding(s, n, a); };
   TV->OnCustomDrawItem = [this](TComponent* s, TTreeNode* n, ui::TNodeLook& l) {

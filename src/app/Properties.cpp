@@ -490,13 +490,15 @@ TPropertiesForm::TPropertiesForm()
                                             .id = IDC_PROPERTIESPANEL});
   RefreshBtn = new ui::TBitBtn(this, ButtonPanel, {.name = "RefreshBtn", .left = 8, .top = 8,
                                                    .width = 75, .height = 23,
-                                                   .caption = "Refresh", .tabOrder = 0,
+                                                   .caption = "&Refresh", .tabOrder = 0,
                                                    .id = IDC_REFRESHBTN});
   CopyBtn = new ui::TBitBtn(this, ButtonPanel, {.name = "CopyBtn", .left = 89, .top = 8,
-                                                .width = 75, .height = 23, .caption = "Copy",
+                                                .width = 75, .height = 23, .caption = "&Copy",
                                                 .tabOrder = 1, .id = IDC_COPYBTN});
+  // At the right edge whatever the dialog's width.
   CloseBtn = new ui::TBitBtn(this, ButtonPanel, {.name = "CloseBtn", .left = 297, .top = 8,
-                                                 .width = 75, .height = 23, .caption = "Close",
+                                                 .width = 75, .height = 23, .right = 8,
+                                                 .caption = "C&lose",
                                                  .tabOrder = 2, .id = IDC_CLOSEBTN});
   RefreshBtn->OnClick = [this](ui::TComponent* s) { RefreshBtnClick(s); };
   CopyBtn->OnClick = [this](ui::TComponent* s) { CopyBtnClick(s); };
@@ -508,8 +510,9 @@ TPropertiesForm::~TPropertiesForm() {
   if (PropertiesForm == this) PropertiesForm = nullptr;
 }
 
-void TPropertiesForm::ShowProperties(const PropertiesTarget& target) {
+void TPropertiesForm::ShowProperties(const PropertiesTarget& target, std::string_view nodeText) {
   target_ = target;
+  SetCaption("Properties of " + std::string(nodeText));
   RefreshBtnClick(this);
 }
 
@@ -537,8 +540,18 @@ void TKestrovaWindow::PropertiesClick(TComponent*) {
     PropertiesForm->SetLeft(Left() + (Width() - PropertiesForm->Width()) / 2);
     PropertiesForm->SetTop(Top() + (Height() - PropertiesForm->Height()) / 2);
   }
-  PropertiesForm->ShowProperties(target);
+  PropertiesForm->ShowProperties(target, TV->Selected()->Text());
   PropertiesForm->Show();
+}
+
+void TKestrovaWindow::PropertiesFollowSelection() {
+  if (!PropertiesForm || !PropertiesForm->Visible()) return;
+  const TTreeNode* selected = TV->Selected();
+  const PropertiesTarget target = TargetOf(selected);
+  // A node with no properties (a root) leaves the dialog showing what it showed.
+  if (target.kind != PropertiesTarget::Kind::none) {
+    PropertiesForm->ShowProperties(target, selected->Text());
+  }
 }
 
 void TKestrovaWindow::CopyDetailsClick(TComponent*) {
@@ -547,14 +560,14 @@ void TKestrovaWindow::CopyDetailsClick(TComponent*) {
 
 void TKestrovaWindow::AddPropertiesCommands() {
   ui::TPopupMenu& menu = *TreeCommands->Menu;
-  menu.Insert(menu.IndexOf("Update") + 1, "Update, Keeping Your Place", {ui::vk::F5, ui::ssShift},
+  menu.Insert(menu.IndexOf("Update") + 1, "Update, &Keeping Your Place", {ui::vk::F5, ui::ssShift},
               [this](TComponent* s) { UpdateKeepingPlaceClick(s); });
   // The panel is empty for any other node: the clipboard would be emptied.
-  menu.Insert(menu.IndexOf("Copy") + 1, "Copy Details", {'C', ui::ssCtrl | ui::ssShift},
+  menu.Insert(menu.IndexOf("Copy") + 1, "Copy &Details", {'C', ui::ssCtrl | ui::ssShift},
               [this](TComponent* s) { CopyDetailsClick(s); },
               [this] { return IsWindowNode(TV->Selected()); });
   menu.AddSeparator();
-  menu.Add("Properties", {ui::vk::Return, ui::ssAlt}, [this](TComponent* s) { PropertiesClick(s); },
+  menu.Add("P&roperties", {ui::vk::Return, ui::ssAlt}, [this](TComponent* s) { PropertiesClick(s); },
            [this] { return HasProperties(); });
 }
 

@@ -3,6 +3,7 @@
 // tree (open nodes, selection) kept across an "Update".
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "os/window_manager.h"
@@ -44,8 +45,9 @@ std::string PropertiesText(const PropertyList& properties);
 // left), one line each ended by CR LF; empty labels are left out.
 std::string DetailsText(const ui::TComponent& owner);
 
-// The one properties dialog: the "name: value" lines of what it was opened for, read again by
-// "Refresh", put on the clipboard by "Copy"; "Close" and Esc hide it.
+// The one properties dialog, a dialog of the main form: the "name: value" lines of the selected
+// node, following the selection while it is open, read again by "Refresh", put on the
+// clipboard by "Copy"; "Close" and Esc hide it.
 class TPropertiesForm : public ui::TForm {
  public:
   TPropertiesForm();
@@ -57,8 +59,8 @@ class TPropertiesForm : public ui::TForm {
   ui::TBitBtn* CopyBtn;
   ui::TBitBtn* CloseBtn;
 
-  // Reads the properties of the target and shows them.
-  void ShowProperties(const PropertiesTarget& target);
+  // Reads the properties of the target and shows them, titled with the text of its node.
+  void ShowProperties(const PropertiesTarget& target, std::string_view nodeText);
   void RefreshBtnClick(ui::TComponent* Sender);
   void CopyBtnClick(ui::TComponent* Sender);
   void CloseBtnClick(ui::TComponent* Sender);

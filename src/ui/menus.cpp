@@ -24,6 +24,15 @@ std::string ShortCutToText(TShortCut shortCut) {
   return text;
 }
 
+std::string StripHotKey(const std::string& caption) {
+  std::string text;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && ++i == caption.size()) break;
+    text += caption[i];
+  }
+  return text;
+}
+
 void TMenuItem::Click() {
   if (Enabled && OnClick) Application->Guard([&] { OnClick(nullptr); });
 }
@@ -49,7 +58,7 @@ void TPopupMenu::UpdateItems() {
 
 int TPopupMenu::IndexOf(const std::string& caption) const {
   for (int i = 0; i < Count(); ++i) {
-    if (items_[i]->Caption == caption) return i;
+    if (StripHotKey(items_[i]->Caption) == StripHotKey(caption)) return i;
   }
   return -1;
 }

@@ -33,6 +33,9 @@ struct TShortCut {
   bool operator==(const TShortCut&) const = default;
 };
 
+// A caption without its access-key marks: "Pick a &Window" is "Pick a Window", "&&" is "&".
+std::string StripHotKey(const std::string& caption);
+
 // As a menu shows it: "F5", "Ctrl+P", "Shift+F3", "Ctrl+Shift+C", "Alt+Enter"; "" for none.
 std::string ShortCutToText(TShortCut shortCut);
 
@@ -67,7 +70,8 @@ class TPopupMenu : public TComponent {
   TMenuItem* AddSeparator() { return Add("-", {}, nullptr); }
   int Count() const { return static_cast<int>(items_.size()); }
   TMenuItem* Items(int index) const { return items_[index].get(); }
-  int IndexOf(const std::string& caption) const;  // -1 when there is none
+  // The item with the caption, its access-key marks left out of both; -1 when there is none.
+  int IndexOf(const std::string& caption) const;
 
   // Opens the menu at a point of the screen (pixels) and runs the item the user chooses.
   void Popup(int x, int y);

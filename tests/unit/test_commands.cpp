@@ -85,14 +85,14 @@ TEST_F(CommandsTest, RightClickSelectsTheNodeAndOpensTheMenuThereWithItsShortcut
   std::vector<std::pair<std::string, std::string>> lines;
   for (auto& line : ui.menus[0].lines) lines.emplace_back(line.caption, line.shortCut);
   EXPECT_EQ(lines, (std::vector<std::pair<std::string, std::string>>{
-                       {"Update", "F5"},         {"Update, Keeping Your Place", "Shift+F5"},
-                       {"Pick a Window", "Ctrl+P"},
-                       {"Find...", "Ctrl+F"},    {"Find Next", "F3"},
-                       {"Find Previous", "Shift+F3"}, {"Highlight", "Ctrl+H"},
-                       {"Copy", "Ctrl+C"},       {"Copy Details", "Ctrl+Shift+C"},
+                       {"&Update", "F5"},        {"Update, &Keeping Your Place", "Shift+F5"},
+                       {"&Pick a Window", "Ctrl+P"},
+                       {"&Find...", "Ctrl+F"},   {"Find &Next", "F3"},
+                       {"Find Pre&vious", "Shift+F3"}, {"&Highlight", "Ctrl+H"},
+                       {"&Copy", "Ctrl+C"},      {"Copy &Details", "Ctrl+Shift+C"},
                        {"-", ""},
-                       {"Show", ""},             {"Hide fff", ""},
-                       {"-", ""},                {"Properties", "Alt+Enter"}}));
+                       {"&Show", ""},            {"H&ide fff", ""},
+                       {"-", ""},                {"P&roperties", "Alt+Enter"}}));
   EXPECT_TRUE(ui.menus[0].lines[9].separator);
   EXPECT_TRUE(ui.menus[0].lines[12].separator);
 }

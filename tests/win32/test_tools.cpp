@@ -89,7 +89,7 @@ TEST_F(Win32Form, RightButtonSelectsTheNodeAndTheMenuKeyOpensTheMenuBelowTheSele
   backend->ProcessMessages();
   EXPECT_EQ(KestrovaWindow->TV->Selected(), modules);
   ASSERT_FALSE(g_menuLines.empty());
-  EXPECT_EQ(g_menuLines[0], "Update\tF5");
+  EXPECT_EQ(g_menuLines[0], "&Update\tF5");
 
   g_menuLines.clear();
   SetTimer(nullptr, 0, 50, ReadMenu);

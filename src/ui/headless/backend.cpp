@@ -366,7 +366,7 @@ int HeadlessBackend::TrackPopupMenu(const std::vector<MenuLine>& lines, int x, i
   const std::string choice = std::exchange(menuChoice, "");
   for (std::size_t i = 0; i < lines.size(); ++i) {
     // A greyed line cannot be chosen.
-    if (lines[i].caption == choice && lines[i].enabled) return static_cast<int>(i);
+    if (StripHotKey(lines[i].caption) == StripHotKey(choice) && lines[i].enabled) return static_cast<int>(i);
   }
   return -1;
 }

@@ -123,14 +123,6 @@ class Timer final : public Peer {
   UINT_PTR id_;
 };
 
-TTreeNode* NodeOfItem(HWND tree, HTREEITEM item) {
-  TVITEMA tv{};
-  tv.mask = TVIF_PARAM;
-  tv.hItem = item;
-  if (!item || !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv))) return nullptr;
-  return reinterpret_cast<TTreeNode*>(tv.lParam);
-}
-
 }  // namespace
 
 // The common dialog, from comdlg32, which is loaded the first time the dialog opens: the
@@ -185,50 +177,10 @@ class FindDialogPeer final : public FindPeer {
   HWND window_ = nullptr;
 };
 
-// ---- Keys and the right button, before any control sees them ----
+// ---- The Find dialog's keys, before any form sees them ----
 
-bool Win32Backend::PreTranslate(MSG& msg) {
-  if (find_ && IsDialogMessageA(find_->Window(), &msg)) return true;
-  if (!mainForm_ || !mainWindow_ || !IsWindow(mainWindow_)) return false;
-  if (msg.hwnd != mainWindow_ && !IsChild(mainWindow_, msg.hwnd)) return false;
-  auto* control = mainForm_->FindControl(reinterpret_cast<std::uintptr_t>(msg.hwnd));
-  auto* tree = dynamic_cast<TTreeView*>(control);
-  switch (msg.message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
-      const auto key = static_cast<std::uint16_t>(msg.wParam);
-      if (capture_ && key == VK_ESCAPE) {
-        capture_->CaptureCancel();
-        return true;
-      }
-      unsigned shift = ssNone;
-      if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
-      if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
-      if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
-      if (tree && (key == VK_APPS || (key == VK_F10 && shift == ssShift))) {
-        tree->DoContextKey();
-        return true;
-      }
-      return mainForm_->DoShortCut({key, shift});
-    }
-    case WM_RBUTTONDOWN: {
-      // The tree's own right-button handling would select nothing and tell us only later.
-      if (!tree) return false;
-      TVHITTESTINFO hit{};
-      hit.pt = {static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
-      auto item = reinterpret_cast<HTREEITEM>(
-          SendMessageA(msg.hwnd, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-      TTreeNode* node = (hit.flags & TVHT_ONITEM) ? NodeOfItem(msg.hwnd, item) : nullptr;
-      SetFocus(msg.hwnd);
-      const POINT at = msg.pt;
-      tree->DoRightClick(node, at.x, at.y);
-      return true;
-    }
-    case WM_RBUTTONUP:
-      return tree != nullptr;
-    default:
-      return false;
-  }
+bool Win32Backend::FindDialogMessage(MSG& msg) {
+  return find_ && IsDialogMessageA(find_->Window(), &msg);
 }
 
 // ---- Popup menus ----
@@ -296,10 +248,6 @@ std::unique_ptr<Peer> Win32Backend::ShowFrame(const Bounds& screen) {
 }
 
 // ---- Mouse capture ----
-
-// The pointer's input as the mouse hook passes it on: the message in wParam, the screen point
-// in lParam.
-constexpr UINT kHookedMouse = WM_APP + 1;
 
 // The capture alone does not get the mouse over other programs' windows: Windows gives it only
 // what happens over the program's own windows unless a button is held, and this Wine gives it
