@@ -8,12 +8,18 @@
 
 namespace os {
 
+// The time of day on the local clock.
+struct LocalTime {
+  int hour = 0, minute = 0, second = 0;
+};
+
 class System {
  public:
   virtual ~System() = default;
   virtual std::string ModuleFileName() = 0;  // full path of the running executable
   virtual int ScreenWidth() = 0;             // primary display, taskbar included
   virtual int ScreenHeight() = 0;
+  virtual LocalTime Now() = 0;
 };
 
 // The operating system as the program sees it: real under Windows, simulated in tests.
