@@ -67,10 +67,10 @@ class UncountedDesktop final : public os::WindowManager {
   std::uint32_t GetClassLongW(Hwnd w, int i) override { Outside o; return d_.GetClassLongW(w, i); }
   std::uint32_t GetMenu(Hwnd w) override { Outside o; return d_.GetMenu(w); }
   std::vector<os::WindowProp> GetProps(Hwnd w) override { Outside o; return d_.GetProps(w); }
-  bool SendMessageTimeout(Hwnd w, unsigned m, std::uint32_t wp, std::uint32_t lp, unsigned t,
-                          std::uint32_t* r) override {
+  os::SendResult SendMessageWithin(Hwnd w, unsigned m, std::uint32_t wp, std::uint32_t lp,
+                                   unsigned t, std::uint32_t* r) override {
     Outside o;
-    return d_.SendMessageTimeout(w, m, wp, lp, t, r);
+    return d_.SendMessageWithin(w, m, wp, lp, t, r);
   }
   bool GetFontInfo(std::uint32_t f, os::FontInfo* i) override { Outside o; return d_.GetFontInfo(f, i); }
   bool GetCursorPos(os::Point* p) override { Outside o; return d_.GetCursorPos(p); }

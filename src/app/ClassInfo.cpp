@@ -24,18 +24,28 @@ std::string NodeTextOrNone(os::Hwnd h) { return h ? WindowNodeText(h) : "(none)"
 constexpr std::uint32_t kWsChild = 0x40000000;
 constexpr const char* kNotResponding = "(not responding)";
 
+constexpr const char* kNotGiven = "(not given to another process)";
+
 // Messages to one window, each bounded; after one goes unanswered none is sent.
 class Asker {
  public:
   Asker(os::Hwnd window, bool responding, unsigned waitMs)
       : window_(window), responding_(responding), waitMs_(waitMs) {}
-  // The answer, or none when the window does not respond.
-  bool Ask(unsigned message, std::uint32_t wParam, std::uint32_t& answer) {
-    answer = 0;
-    if (responding_) {
-      responding_ = Windows().SendMessageTimeout(window_, message, wParam, 0, waitMs_, &answer);
+  // The answer's text, made by text(); or why there is none.
+  template <class Text>
+  std::string Ask(unsigned message, std::uint32_t wParam, Text text) {
+    if (!responding_) return kNotResponding;
+    std::uint32_t answer = 0;
+    switch (Windows().SendMessageWithin(window_, message, wParam, 0, waitMs_, &answer)) {
+      case os::SendResult::answered:
+        return text(answer);
+      case os::SendResult::refused:
+        return kNotGiven;
+      case os::SendResult::timedOut:
+        break;
     }
-    return responding_;
+    responding_ = false;
+    return kNotResponding;
   }
 
  private:
@@ -54,7 +64,7 @@ std::string FontText(std::uint32_t font) {
 // A procedure is an address in the window's process, which the system may keep from others;
 // a window of ours always has one.
 std::string ProcedureText(std::uint32_t proc) {
-  return proc ? Hex(proc) : "(not given to another process)";
+  return proc ? Hex(proc) : kNotGiven;
 }
 
 }  // namespace
@@ -80,10 +90,9 @@ PropertyList ClassProperties(os::Hwnd h, bool responding, unsigned waitMs) {
   const std::uint32_t classIconSm = wm.GetClassLongA(h, os::kGclHIconSm);
   const std::vector<os::WindowProp> props = wm.GetProps(h);
   Asker asker(h, responding, waitMs);
-  std::uint32_t font = 0, smallIcon = 0, bigIcon = 0;
-  const bool fontRead = asker.Ask(os::kWmGetFont, 0, font);
-  const bool smallRead = asker.Ask(os::kWmGetIcon, os::kIconSmall, smallIcon);
-  const bool bigRead = asker.Ask(os::kWmGetIcon, os::kIconBig, bigIcon);
+  const std::string font = asker.Ask(os::kWmGetFont, 0, FontText);
+  const std::string smallIcon = asker.Ask(os::kWmGetIcon, os::kIconSmall, HandleOrNone);
+  const std::string bigIcon = asker.Ask(os::kWmGetIcon, os::kIconBig, HandleOrNone);
   const os::Hwnd next = wm.GetWindow(h, os::kHwndNext);
   const os::Hwnd previous = wm.GetWindow(h, os::kHwndPrev);
 
@@ -99,10 +108,10 @@ PropertyList ClassProperties(os::Hwnd h, bool responding, unsigned waitMs) {
       {"Properties", props.empty() ? "(none)" : ui::IntToStr(static_cast<int>(props.size()))},
   };
   for (const os::WindowProp& p : props) list.push_back({"Property " + p.name, Hex(p.value)});
-  list.push_back({"Font", fontRead ? FontText(font) : kNotResponding});
+  list.push_back({"Font", font});
   if (!(style & kWsChild)) list.push_back({"Menu", HandleOrNone(wm.GetMenu(h))});
-  list.push_back({"Small icon", smallRead ? HandleOrNone(smallIcon) : kNotResponding});
-  list.push_back({"Big icon", bigRead ? HandleOrNone(bigIcon) : kNotResponding});
+  list.push_back({"Small icon", smallIcon});
+  list.push_back({"Big icon", bigIcon});
   list.push_back({"Class icon", HandleOrNone(classIcon)});
   list.push_back({"Class small icon", HandleOrNone(classIconSm)});
   list.push_back({"Next window", NodeTextOrNone(next)});

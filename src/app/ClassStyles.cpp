@@ -98,7 +98,6 @@ constexpr StyleName kDialog[] = {
     Bit(0x100, "DS_NOIDLEMSG"),        Bit(0x200, "DS_SETFOREGROUND"),
     Bit(0x400, "DS_CONTROL"),          Bit(0x800, "DS_CENTER"),
     Bit(0x1000, "DS_CENTERMOUSE"),     Bit(0x2000, "DS_CONTEXTHELP"),
-    Bit(0x8000, "DS_USEPIXELS"),
 };
 
 constexpr StyleName kTreeView[] = {

@@ -63,6 +63,8 @@ struct FontInfo {
   std::int32_t height = 0;  // logical units; below zero a character height, above a cell's
 };
 
+enum class SendResult { answered, timedOut, refused };
+
 // Window-enumeration callback: gives nonzero to go on.
 using EnumProc = std::int32_t (*)(Hwnd window, std::intptr_t value);
 
@@ -110,11 +112,12 @@ class WindowManager {
   virtual std::uint32_t GetMenu(Hwnd window) = 0;
   // Every property of the window, in the order EnumPropsEx gives them.
   virtual std::vector<WindowProp> GetProps(Hwnd window) = 0;
-  // A message without pointers, sent as GetTextTimeout sends its own and as bounded: false
-  // when the window did not answer within timeoutMs (or is gone).
-  virtual bool SendMessageTimeout(Hwnd window, unsigned message, std::uint32_t wParam,
-                                  std::uint32_t lParam, unsigned timeoutMs,
-                                  std::uint32_t* result) = 0;
+  // A message without pointers, sent as GetTextTimeout sends its own and as bounded. Refused:
+  // the system did not deliver it (the window is gone, or the system does not pass it to
+  // another process).
+  virtual SendResult SendMessageWithin(Hwnd window, unsigned message, std::uint32_t wParam,
+                                       std::uint32_t lParam, unsigned timeoutMs,
+                                       std::uint32_t* result) = 0;
   // The face name and height of a font handle; false when the handle names no font here.
   virtual bool GetFontInfo(std::uint32_t font, FontInfo* info) = 0;
   // Pointing at windows.

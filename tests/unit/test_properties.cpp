@@ -561,6 +561,15 @@ TEST_F(Properties, OfATopLevelWindowTheClassAndHiddenState) {
   list = Read(frame);
   EXPECT_EQ(Value(list, "Window procedure"), "0x00401000");
   EXPECT_EQ(Value(list, "Class window procedure"), "0x00401000");
+  // A system that does not pass the messages to another process (Wine): not given, and
+  // the window still counts as answering.
+  sim.desktop.refuseAcrossProcesses = true;
+  sim.desktop.currentProcessId = 8;
+  list = Read(frame);
+  for (const char* name : {"Font", "Small icon", "Big icon"}) {
+    EXPECT_EQ(Value(list, name), "(not given to another process)") << name;
+  }
+  sim.desktop.refuseAcrossProcesses = false;
   // A font handle that names no font of ours.
   const os::Hwnd foreign = sim.desktop.Create(0, Params{.title = "", .font = 0x0102});
   EXPECT_EQ(Value(Read(foreign), "Font"), "0x00000102 (not a font of this process)");
@@ -576,7 +585,7 @@ TEST_F(Properties, OfAWindowThatDoesNotAnswerSendNothingMore) {
   // One that stops answering part way: the first unanswered message is the last one sent.
   sim.desktop.SetHung(edit, false);
   sim.desktop.beforeCall = [&](const char* call, os::Hwnd) {
-    if (std::string_view(call) == "SendMessageTimeout") sim.desktop.SetHung(edit, true);
+    if (std::string_view(call) == "SendMessageWithin") sim.desktop.SetHung(edit, true);
   };
   const PropertyList late = Read(edit);
   EXPECT_EQ(Value(late, "Text"), "first\\r\\nsecond");

@@ -443,18 +443,20 @@ std::vector<WindowProp> Desktop::GetProps(Hwnd window) {
   return w ? w->params.props : std::vector<WindowProp>{};
 }
 
-bool Desktop::SendMessageTimeout(Hwnd window, unsigned message, std::uint32_t wParam,
-                                 std::uint32_t, unsigned, std::uint32_t* result) {
-  Enter("SendMessageTimeout", window);
+SendResult Desktop::SendMessageWithin(Hwnd window, unsigned message, std::uint32_t wParam,
+                                       std::uint32_t, unsigned, std::uint32_t* result) {
+  Enter("SendMessageWithin", window);
   messages.push_back(message);
   *result = 0;
   Window* w = Find(window);
-  if (!w || w->params.hung) return false;
+  if (!w || (refuseAcrossProcesses && w->params.processId != currentProcessId))
+    return SendResult::refused;
+  if (w->params.hung) return SendResult::timedOut;
   if (message == kWmGetFont) *result = w->params.font;
   if (message == kWmGetIcon) {
     *result = wParam == kIconBig ? w->params.bigIcon : wParam == kIconSmall ? w->params.smallIcon : 0;
   }
-  return true;
+  return SendResult::answered;
 }
 
 bool Desktop::GetFontInfo(std::uint32_t font, FontInfo* info) {

@@ -70,8 +70,11 @@ class Desktop final : public WindowManager {
   int calls = 0;                         // every window-manager call counted
   Point cursor;                          // where the pointer is
   std::uint32_t currentProcessId = 1;    // the calling process
+  // SendMessageWithin refuses to pass a message to another process's window, as Wine does
+  // WM_GETFONT and WM_GETICON.
+  bool refuseAcrossProcesses = false;
   std::map<std::uint32_t, FontInfo> fonts;  // the font handles GetFontInfo knows
-  std::vector<unsigned> messages;        // every message SendMessageTimeout sent, in order
+  std::vector<unsigned> messages;        // every message SendMessageWithin sent, in order
 
   Hwnd GetWindow(Hwnd window, unsigned cmd) override;
   bool IsWindow(Hwnd window) override;
@@ -98,7 +101,7 @@ class Desktop final : public WindowManager {
   std::uint32_t GetClassLongW(Hwnd window, int index) override;
   std::uint32_t GetMenu(Hwnd window) override;
   std::vector<WindowProp> GetProps(Hwnd window) override;
-  bool SendMessageTimeout(Hwnd window, unsigned message, std::uint32_t wParam,
+  SendResult SendMessageWithin(Hwnd window, unsigned message, std::uint32_t wParam,
                           std::uint32_t lParam, unsigned timeoutMs,
                           std::uint32_t* result) override;
   bool GetFontInfo(std::uint32_t font, FontInfo* info) override;

@@ -178,7 +178,7 @@ BOOL CALLBACK AddProp(HWND, LPSTR name, HANDLE data, ULONG_PTR list) {
   const auto key = reinterpret_cast<std::uintptr_t>(name);
   WindowProp prop;
   // A property set by atom is given by its atom alone, in the low word.
-  prop.name = key >> 16 ? std::string(name) : "#" + std::to_string(key);
+  prop.name = key >> 16 ? std::string(name) : std::string("#").append(std::to_string(key));
   prop.value = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data));
   reinterpret_cast<std::vector<WindowProp>*>(list)->push_back(std::move(prop));
   return TRUE;
@@ -192,7 +192,7 @@ struct MessageRequest {
   LPARAM lParam;
   unsigned timeoutMs;
   DWORD_PTR result = 0;
-  bool answered = false;
+  SendResult answer = SendResult::timedOut;
   std::atomic<int> holders{2};
   void Release() {
     if (--holders == 0) delete this;
@@ -201,9 +201,12 @@ struct MessageRequest {
 
 DWORD WINAPI AskMessage(void* parameter) {
   auto* request = static_cast<MessageRequest*>(parameter);
-  request->answered = SendMessageTimeoutA(request->window, request->message, request->wParam,
-                                          request->lParam, SMTO_ABORTIFHUNG | SMTO_BLOCK,
-                                          request->timeoutMs, &request->result) != 0;
+  SetLastError(0);
+  if (SendMessageTimeoutA(request->window, request->message, request->wParam, request->lParam,
+                          SMTO_ABORTIFHUNG | SMTO_BLOCK, request->timeoutMs, &request->result))
+    request->answer = SendResult::answered;
+  else if (GetLastError() != ERROR_TIMEOUT)
+    request->answer = SendResult::refused;  // Wine (8.0): WM_GETFONT to another process, error 0
   request->Release();
   return 0;
 }
@@ -216,25 +219,25 @@ std::vector<WindowProp> RealWindowManager::GetProps(Hwnd window) {
   return props;
 }
 
-bool RealWindowManager::SendMessageTimeout(Hwnd window, unsigned message, std::uint32_t wParam,
-                                           std::uint32_t lParam, unsigned timeoutMs,
-                                           std::uint32_t* result) {
+SendResult RealWindowManager::SendMessageWithin(Hwnd window, unsigned message,
+                                                std::uint32_t wParam, std::uint32_t lParam,
+                                                unsigned timeoutMs, std::uint32_t* result) {
   *result = 0;
   auto* request = new MessageRequest{ToHwnd(window), message, wParam,
                                      static_cast<LPARAM>(lParam), timeoutMs};
-  bool answered = false;
+  SendResult answer = SendResult::timedOut;
   if (::GetWindowThreadProcessId(ToHwnd(window), nullptr) == GetCurrentThreadId()) {
     AskMessage(request);
-    answered = request->answered;
+    answer = request->answer;
   } else if (HANDLE helper = CreateThread(nullptr, 0, AskMessage, request, 0, nullptr)) {
-    answered = WaitForSingleObject(helper, timeoutMs) == WAIT_OBJECT_0 && request->answered;
+    if (WaitForSingleObject(helper, timeoutMs) == WAIT_OBJECT_0) answer = request->answer;
     CloseHandle(helper);
   } else {
     request->Release();  // the helper's hold, never taken
   }
-  if (answered) *result = static_cast<std::uint32_t>(request->result);
+  if (answer == SendResult::answered) *result = static_cast<std::uint32_t>(request->result);
   request->Release();
-  return answered;
+  return answer;
 }
 
 bool RealWindowManager::GetFontInfo(std::uint32_t font, FontInfo* info) {

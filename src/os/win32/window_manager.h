@@ -29,7 +29,7 @@ class RealWindowManager final : public WindowManager {
   std::uint32_t GetClassLongW(Hwnd window, int index) override;
   std::uint32_t GetMenu(Hwnd window) override;
   std::vector<WindowProp> GetProps(Hwnd window) override;
-  bool SendMessageTimeout(Hwnd window, unsigned message, std::uint32_t wParam,
+  SendResult SendMessageWithin(Hwnd window, unsigned message, std::uint32_t wParam,
                           std::uint32_t lParam, unsigned timeoutMs,
                           std::uint32_t* result) override;
   bool GetFontInfo(std::uint32_t font, FontInfo* info) override;
