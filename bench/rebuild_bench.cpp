@@ -62,6 +62,16 @@ class UncountedDesktop final : public os::WindowManager {
     return d_.GetTextTimeout(w, t, n, s);
   }
   unsigned GetDpiForWindow(Hwnd w) override { Outside o; return d_.GetDpiForWindow(w); }
+  std::uint32_t GetWindowLongW(Hwnd w, int i) override { Outside o; return d_.GetWindowLongW(w, i); }
+  std::uint32_t GetClassLongA(Hwnd w, int i) override { Outside o; return d_.GetClassLongA(w, i); }
+  std::uint32_t GetClassLongW(Hwnd w, int i) override { Outside o; return d_.GetClassLongW(w, i); }
+  std::vector<os::WindowProp> GetProps(Hwnd w) override { Outside o; return d_.GetProps(w); }
+  os::SendResult SendMessageWithin(Hwnd w, unsigned m, std::uint32_t wp, std::uint32_t lp,
+                                   unsigned t, std::uint32_t* r) override {
+    Outside o;
+    return d_.SendMessageWithin(w, m, wp, lp, t, r);
+  }
+  bool GetFontInfo(std::uint32_t f, os::FontInfo* i) override { Outside o; return d_.GetFontInfo(f, i); }
   bool GetCursorPos(os::Point* p) override { Outside o; return d_.GetCursorPos(p); }
   Hwnd WindowFromPoint(os::Point p) override { Outside o; return d_.WindowFromPoint(p); }
   Hwnd ChildWindowFromPointEx(Hwnd w, os::Point p, unsigned f) override {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "app/ClassInfo.h"
+#include "app/ClassStyles.h"
 #include "app/Commands.h"
 #include "app/KestrovaUnit.h"
 #include "app/Records.h"
@@ -189,7 +191,7 @@ PropertyList WindowProperties(os::Hwnd h) {
       {"Process", WithHex(processId) + " " +
                       (process ? FileNamePart(FieldText(process->szExeFile)) : "(not found)")},
       {"Thread", WithHex(threadId)},
-      {"Styles", Hex(style) + " " + StyleNames(style)},
+      {"Styles", Hex(style) + " " + StyleNames(style, className)},
       {"Extended styles", Hex(exStyle) + " " + ExStyleNames(exStyle)},
       // The same number is a child's control ID and a top-level window's menu handle.
       style & kWsChild ? Property{"Control ID", Signed(id) + " (" + Hex(id) + ")"}
@@ -206,6 +208,7 @@ PropertyList WindowProperties(os::Hwnd h) {
       {"Unicode", YesNo(unicode)},
       {"DPI", dpi ? ui::UIntToStr(dpi) : "not reported by the system"},
   };
+  for (Property& p : ClassProperties(h, answered, kTextWaitMs)) list.push_back(std::move(p));
   // Destroyed while it was read: what was read belongs to no window.
   return wm.IsWindow(h) ? list : gone;
 }
@@ -215,7 +218,7 @@ PropertyList ProcessProperties(std::uint32_t processId) {
   const os::ProcessEntry32* p = FindProcess(processes, processId);
   if (!p) return {{"Process", WithHex(processId) + " is no longer running"}};
   const os::ProcessEntry32* parent = FindProcess(processes, p->th32ParentProcessID);
-  return {
+  PropertyList list{
       {"dwSize", WithHex(p->dwSize)},
       {"dwFlags", WithHex(p->dwFlags)},
       {"cntUsage", WithHex(p->cntUsage)},
@@ -230,6 +233,8 @@ PropertyList ProcessProperties(std::uint32_t processId) {
       {"Parent's executable",
        parent ? FileNamePart(FieldText(parent->szExeFile)) : "(not running)"},
   };
+  for (Property& line : ProcessModuleProperties(processId)) list.push_back(std::move(line));
+  return list;
 }
 
 PropertyList ModuleProperties(const std::string& path) {
@@ -240,7 +245,7 @@ PropertyList ModuleProperties(const std::string& path) {
   });
   if (it == modules.end()) return {{"Module", path + " is no longer loaded"}};
   const os::ModuleEntry32& m = *it;
-  return {
+  PropertyList list{
       {"dwSize", WithHex(m.dwSize)},
       {"th32ModuleID", WithHex(m.th32ModuleID)},
       {"th32ProcessID", WithHex(m.th32ProcessID)},
@@ -249,6 +254,8 @@ PropertyList ModuleProperties(const std::string& path) {
       {"modBaseSize", WithHex(m.modBaseSize)},
       {"szExePath", FieldText(m.szExePath)},
   };
+  for (Property& line : ModuleHandleProperties(m)) list.push_back(std::move(line));
+  return list;
 }
 
 const ui::TTreeNode* RootOf(const ui::TTreeNode* node) {
@@ -377,12 +384,13 @@ void SaveOpen(ui::TTreeNode* node, std::vector<std::string>& path, TreePlace& pl
 
 }  // namespace
 
-std::string StyleNames(std::uint32_t style) {
+std::string StyleNames(std::uint32_t style, std::string_view className) {
   std::string named;
   std::uint32_t bits = style;
   Name(bits, kStyles, named);
   if (style & kWsChild) Name(bits, kChildStyles, named);
   else Name(bits, kFrameStyles, named);
+  NameClassStyles(className, style, bits, named);
   return Names(bits, named);
 }
 
@@ -514,11 +522,28 @@ void TPropertiesForm::ShowProperties(const PropertiesTarget& target, std::string
   target_ = target;
   SetCaption("Properties of " + std::string(nodeText));
   RefreshBtnClick(this);
+  // A window that closes while it is shown is marked so without waiting for "Refresh".
+  if (!watch_) {
+    watch_ = new ui::TTimer(this, "WatchTimer");
+    watch_->Interval = 500;
+    watch_->OnTimer = [this](ui::TComponent*) { WatchTimerTick(); };
+  }
+  watch_->SetEnabled(target_.kind == PropertiesTarget::Kind::window);
 }
 
 void TPropertiesForm::RefreshBtnClick(ui::TComponent*) {
-  shown_ = ReadProperties(target_);
+  if (!kept_) kept_ = std::make_unique<KeptReading>();
+  shown_ = kept_->Show(target_, ReadProperties(target_), ui::Application->Os().system->Now());
   Memo->SetCaption(PropertiesText(shown_));
+}
+
+void TPropertiesForm::WatchTimerTick() {
+  if (!Visible()) {
+    watch_->SetEnabled(false);
+  } else if (!Windows().IsWindow(target_.window)) {
+    watch_->SetEnabled(false);
+    RefreshBtnClick(this);
+  }
 }
 
 void TPropertiesForm::CopyBtnClick(ui::TComponent*) {

@@ -2,12 +2,14 @@
 // A node's properties as "name: value" lines, the panel's details as text, and the place in the
 // tree (open nodes, selection) kept across an "Update".
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "os/window_manager.h"
 #include "ui/comctrls.h"
+#include "ui/extctrls.h"
 #include "ui/forms.h"
 
 namespace KestrovaUnit {
@@ -18,9 +20,10 @@ struct Property {
 };
 using PropertyList = std::vector<Property>;
 
-// The names of the set bits of a window's styles ("WS_CHILD | WS_VISIBLE"), the bits that have
-// none as one hexadecimal number at the end; "" for no bits.
-std::string StyleNames(std::uint32_t style);
+// The names of the set bits of a window's styles ("WS_CHILD | WS_VISIBLE"), with those of its
+// class's own bits where the class is a standard one, the bits that have none as one
+// hexadecimal number at the end; "" for no bits.
+std::string StyleNames(std::uint32_t style, std::string_view className = {});
 std::string ExStyleNames(std::uint32_t exStyle);
 
 // What a node's properties are of. Kept by value: the node may be gone by the next reading.
@@ -45,6 +48,8 @@ std::string PropertiesText(const PropertyList& properties);
 // left), one line each ended by CR LF; empty labels are left out.
 std::string DetailsText(const ui::TComponent& owner);
 
+class KeptReading;
+
 // The one properties dialog, a dialog of the main form: the "name: value" lines of the selected
 // node, following the selection while it is open, read again by "Refresh", put on the
 // clipboard by "Copy"; "Close" and Esc hide it.
@@ -67,8 +72,12 @@ class TPropertiesForm : public ui::TForm {
   const PropertyList& Shown() const { return shown_; }
 
  private:
+  void WatchTimerTick();
+
   PropertiesTarget target_;
   PropertyList shown_;
+  std::unique_ptr<KeptReading> kept_;  // what a window gone meanwhile still shows
+  ui::TTimer* watch_ = nullptr;        // made on first use
 };
 
 // Made when the dialog is first opened.

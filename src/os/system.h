@@ -8,6 +8,11 @@
 
 namespace os {
 
+// The time of day on the local clock.
+struct LocalTime {
+  int hour = 0, minute = 0, second = 0;
+};
+
 class System {
  public:
   virtual ~System() = default;
@@ -16,6 +21,7 @@ class System {
   virtual int ScreenHeight() = 0;
   // Every display together, in screen pixels (the primary display's left top is 0, 0).
   virtual Rect VirtualScreen() { return {0, 0, ScreenWidth(), ScreenHeight()}; }
+  virtual LocalTime Now() = 0;
 };
 
 // The operating system as the program sees it: real under Windows, simulated in tests.

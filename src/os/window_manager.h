@@ -3,6 +3,7 @@
 // calls, with handles as plain 32-bit values so that the same code runs on a simulated desktop.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace os {
 
@@ -19,6 +20,7 @@ struct Point {
 // GetWindow commands and ShowWindow commands, with the values of user32.
 constexpr unsigned kHwndFirst = 0;
 constexpr unsigned kHwndNext = 2;
+constexpr unsigned kHwndPrev = 3;
 constexpr unsigned kGwOwner = 4;
 // GetAncestor: the parent (the desktop for a top-level window), the top-level window, the
 // window at the end of the parent and owner chains.
@@ -29,10 +31,39 @@ constexpr unsigned kGaRootOwner = 3;
 constexpr int kGwlId = -12;
 constexpr int kGwlStyle = -16;
 constexpr int kGwlExStyle = -20;
+constexpr int kGwlWndProc = -4;
+constexpr int kGwlHInstance = -6;
+constexpr int kGwlUserData = -21;
+// GetClassLong indexes.
+constexpr int kGclStyle = -26;
+constexpr int kGclWndProc = -24;
+constexpr int kGcwAtom = -32;
+constexpr int kGclHIcon = -14;
+constexpr int kGclHIconSm = -34;
+// Messages the properties send, which carry no pointers; WM_GETICON's wParam values.
+constexpr unsigned kWmGetFont = 0x0031;
+constexpr unsigned kWmGetIcon = 0x007F;
+constexpr unsigned kIconSmall = 0;
+constexpr unsigned kIconBig = 1;
 constexpr int kSwHide = 0;
 constexpr int kSwShowNormal = 1;
 // ChildWindowFromPointEx: pass over hidden children.
 constexpr unsigned kCwpSkipInvisible = 1;
+
+// A window property as EnumPropsEx gives it: a name, or an atom written "#" and its number.
+struct WindowProp {
+  std::string name;
+  std::uint32_t value = 0;
+  bool operator==(const WindowProp&) const = default;
+};
+
+// What GetObject gives of a font.
+struct FontInfo {
+  std::string face;
+  std::int32_t height = 0;  // logical units; below zero a character height, above a cell's
+};
+
+enum class SendResult { answered, timedOut, refused };
 
 // Window-enumeration callback: gives nonzero to go on.
 using EnumProc = std::int32_t (*)(Hwnd window, std::intptr_t value);
@@ -73,6 +104,22 @@ class WindowManager {
   virtual bool GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength, std::string& text) = 0;
   // Pixels per inch of the window; 0 where the system does not report it.
   virtual unsigned GetDpiForWindow(Hwnd window) = 0;
+  // The class and the window's hidden state. The W forms give a Unicode window's procedure
+  // itself, where the 8-bit ones give a handle that stands for it; 0 for no window, and for
+  // what the system does not let another process read.
+  virtual std::uint32_t GetWindowLongW(Hwnd window, int index) = 0;
+  virtual std::uint32_t GetClassLongA(Hwnd window, int index) = 0;
+  virtual std::uint32_t GetClassLongW(Hwnd window, int index) = 0;
+  // Every property of the window, in the order EnumPropsEx gives them.
+  virtual std::vector<WindowProp> GetProps(Hwnd window) = 0;
+  // A message without pointers, sent as GetTextTimeout sends its own and as bounded. Refused:
+  // the system did not deliver it (the window is gone, or the system does not pass it to
+  // another process).
+  virtual SendResult SendMessageWithin(Hwnd window, unsigned message, std::uint32_t wParam,
+                                       std::uint32_t lParam, unsigned timeoutMs,
+                                       std::uint32_t* result) = 0;
+  // The face name and height of a font handle; false when the handle names no font here.
+  virtual bool GetFontInfo(std::uint32_t font, FontInfo* info) = 0;
   // Pointing at windows.
   virtual bool GetCursorPos(Point* point) = 0;
   // The visible window at a point of the screen; disabled child windows are passed over, so

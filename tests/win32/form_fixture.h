@@ -44,6 +44,7 @@ class TempFolderSystem final : public os::System {
   std::string ModuleFileName() override { return folder_ + "\\kestrova.exe"; }
   int ScreenWidth() override { return GetSystemMetrics(SM_CXSCREEN); }
   int ScreenHeight() override { return GetSystemMetrics(SM_CYSCREEN); }
+  os::LocalTime Now() override { return os::win32::RealPlatform().system->Now(); }
 
  private:
   std::string folder_;

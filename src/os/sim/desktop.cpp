@@ -123,7 +123,7 @@ Hwnd Desktop::GetWindow(Hwnd window, unsigned cmd) {
   const auto& level = Level(w->parent);
   if (cmd == kHwndFirst) return level.empty() ? 0 : level.front();
   if (cmd == kGwOwner) return w->parent == 0 && Find(w->params.owner) ? w->params.owner : 0;
-  if (cmd == kHwndNext) {
+  if (cmd == kHwndNext || cmd == kHwndPrev) {
     if (!positionsValid_) {
       auto number = [this](const std::vector<Hwnd>& list) {
         for (std::size_t i = 0; i < list.size(); ++i) windows_[list[i]].position = i;
@@ -132,6 +132,7 @@ Hwnd Desktop::GetWindow(Hwnd window, unsigned cmd) {
       for (auto& entry : windows_) number(entry.second.children);
       positionsValid_ = true;
     }
+    if (cmd == kHwndPrev) return w->position ? level[w->position - 1] : 0;
     const std::size_t next = w->position + 1;
     return next < level.size() ? level[next] : 0;
   }
@@ -237,6 +238,27 @@ std::uint32_t Desktop::GetWindowThreadProcessId(Hwnd window, std::uint32_t* proc
 
 std::uint32_t Desktop::GetWindowLongA(Hwnd window, int index) {
   Enter("GetWindowLongA", window);
+  return Long(window, index, false);
+}
+
+std::uint32_t Desktop::GetWindowLongW(Hwnd window, int index) {
+  Enter("GetWindowLongW", window);
+  return Long(window, index, true);
+}
+
+namespace {
+
+// What a read of a procedure gives: nothing to another process, a stand-in to an 8-bit read
+// of a Unicode window's.
+std::uint32_t Procedure(std::uint32_t proc, const WindowParams& p, std::uint32_t caller,
+                        bool wide) {
+  if (p.processId != caller) return 0;
+  return p.unicode && !wide ? 0xFFFF0000 | (p.handle & 0xFFFF) : proc;
+}
+
+}  // namespace
+
+std::uint32_t Desktop::Long(Hwnd window, int index, bool wide) {
   Window* w = Find(window);
   if (!w) return 0;
   const WindowParams& p = w->params;
@@ -245,6 +267,12 @@ std::uint32_t Desktop::GetWindowLongA(Hwnd window, int index) {
       return p.id;
     case kGwlExStyle:
       return p.exStyle;
+    case kGwlWndProc:
+      return Procedure(p.wndProc, p, currentProcessId, wide);
+    case kGwlHInstance:
+      return p.instance;
+    case kGwlUserData:
+      return p.userData;
     case kGwlStyle: {
       constexpr std::uint32_t kStates = 0x10000000 | 0x08000000 | 0x01000000 | 0x20000000 |
                                         0x40000000;  // visible, disabled, maximize, minimize, child
@@ -371,6 +399,66 @@ unsigned Desktop::GetDpiForWindow(Hwnd window) {
   Enter("GetDpiForWindow", window);
   Window* w = Find(window);
   return w ? w->params.dpi : 0;
+}
+
+std::uint32_t Desktop::GetClassLongA(Hwnd window, int index) {
+  Enter("GetClassLongA", window);
+  return ClassLong(window, index, false);
+}
+
+std::uint32_t Desktop::GetClassLongW(Hwnd window, int index) {
+  Enter("GetClassLongW", window);
+  return ClassLong(window, index, true);
+}
+
+std::uint32_t Desktop::ClassLong(Hwnd window, int index, bool wide) {
+  Window* w = Find(window);
+  if (!w) return 0;
+  const WindowParams& p = w->params;
+  switch (index) {
+    case kGclStyle:
+      return p.classStyle;
+    case kGclWndProc:
+      return Procedure(p.classWndProc, p, currentProcessId, wide);
+    case kGcwAtom:
+      return p.atom;
+    case kGclHIcon:
+      return p.classIcon;
+    case kGclHIconSm:
+      return p.classIconSm;
+    default:
+      return 0;
+  }
+}
+
+std::vector<WindowProp> Desktop::GetProps(Hwnd window) {
+  Enter("GetProps", window);
+  Window* w = Find(window);
+  return w ? w->params.props : std::vector<WindowProp>{};
+}
+
+SendResult Desktop::SendMessageWithin(Hwnd window, unsigned message, std::uint32_t wParam,
+                                       std::uint32_t, unsigned, std::uint32_t* result) {
+  Enter("SendMessageWithin", window);
+  messages.push_back(message);
+  *result = 0;
+  Window* w = Find(window);
+  if (!w || (refuseAcrossProcesses && w->params.processId != currentProcessId))
+    return SendResult::refused;
+  if (w->params.hung) return SendResult::timedOut;
+  if (message == kWmGetFont) *result = w->params.font;
+  if (message == kWmGetIcon) {
+    *result = wParam == kIconBig ? w->params.bigIcon : wParam == kIconSmall ? w->params.smallIcon : 0;
+  }
+  return SendResult::answered;
+}
+
+bool Desktop::GetFontInfo(std::uint32_t font, FontInfo* info) {
+  Enter("GetFontInfo", 0);
+  auto it = fonts.find(font);
+  if (it == fonts.end()) return false;
+  *info = it->second;
+  return true;
 }
 
 }  // namespace os::sim

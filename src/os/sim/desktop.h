@@ -34,6 +34,13 @@ struct WindowParams {
   std::optional<Rect> clientRect = std::nullopt;   // none: the window's size, at 0, 0
   std::optional<std::string> text = std::nullopt;  // what WM_GETTEXT gives; none: the title
   bool hung = false;                // answers no message
+  // The class and the hidden state. A procedure is read only by its own process; an 8-bit
+  // read of a Unicode window's gives a stand-in handle.
+  std::uint32_t wndProc = 0, classWndProc = 0;
+  std::uint32_t instance = 0, userData = 0;
+  std::uint32_t classStyle = 0, atom = 0, classIcon = 0, classIconSm = 0;
+  std::vector<WindowProp> props{};
+  std::uint32_t font = 0, smallIcon = 0, bigIcon = 0;  // what WM_GETFONT and WM_GETICON give
 };
 
 class Desktop final : public WindowManager {
@@ -61,6 +68,12 @@ class Desktop final : public WindowManager {
   bool failChildEnumeration = false;     // EnumChildWindows gives zero after enumerating
   int calls = 0;                         // every window-manager call counted
   Point cursor;                          // where the pointer is
+  std::uint32_t currentProcessId = 1;    // the calling process
+  // SendMessageWithin refuses to pass a message to another process's window, as Wine does
+  // WM_GETFONT and WM_GETICON.
+  bool refuseAcrossProcesses = false;
+  std::map<std::uint32_t, FontInfo> fonts;  // the font handles GetFontInfo knows
+  std::vector<unsigned> messages;        // every message SendMessageWithin sent, in order
 
   Hwnd GetWindow(Hwnd window, unsigned cmd) override;
   bool IsWindow(Hwnd window) override;
@@ -82,6 +95,14 @@ class Desktop final : public WindowManager {
   bool GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength, std::string& text) override;
   unsigned GetDpiForWindow(Hwnd window) override;
   std::vector<unsigned> textTimeouts;  // the wait of every GetTextTimeout, in order
+  std::uint32_t GetWindowLongW(Hwnd window, int index) override;
+  std::uint32_t GetClassLongA(Hwnd window, int index) override;
+  std::uint32_t GetClassLongW(Hwnd window, int index) override;
+  std::vector<WindowProp> GetProps(Hwnd window) override;
+  SendResult SendMessageWithin(Hwnd window, unsigned message, std::uint32_t wParam,
+                          std::uint32_t lParam, unsigned timeoutMs,
+                          std::uint32_t* result) override;
+  bool GetFontInfo(std::uint32_t font, FontInfo* info) override;
   // Rectangles are screen coordinates and a window's client area is its whole rectangle.
   bool GetCursorPos(Point* point) override;
   Hwnd WindowFromPoint(Point screen) override;
@@ -106,6 +127,8 @@ class Desktop final : public WindowManager {
   void Descendants(Hwnd window, std::vector<Hwnd>& out) const;
   static int CopyText(const std::string& text, char* buffer, int size);
   void Carry(Hwnd window, int cmd);
+  std::uint32_t Long(Hwnd window, int index, bool wide);
+  std::uint32_t ClassLong(Hwnd window, int index, bool wide);
 
   std::map<Hwnd, Window> windows_;
   // Positions are refreshed once after a change, so that a walk of N windows with GetWindow

@@ -168,6 +168,96 @@ bool RealWindowManager::GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxL
   return answered;
 }
 
+std::uint32_t RealWindowManager::GetWindowLongW(Hwnd window, int index) {
+  return static_cast<std::uint32_t>(::GetWindowLongW(ToHwnd(window), index));
+}
+std::uint32_t RealWindowManager::GetClassLongA(Hwnd window, int index) {
+  return static_cast<std::uint32_t>(::GetClassLongA(ToHwnd(window), index));
+}
+std::uint32_t RealWindowManager::GetClassLongW(Hwnd window, int index) {
+  return static_cast<std::uint32_t>(::GetClassLongW(ToHwnd(window), index));
+}
+
+namespace {
+
+BOOL CALLBACK AddProp(HWND, LPSTR name, HANDLE data, ULONG_PTR list) {
+  const auto key = reinterpret_cast<std::uintptr_t>(name);
+  WindowProp prop;
+  // A property set by atom is given by its atom alone, in the low word.
+  prop.name = key >> 16 ? std::string(name) : std::string("#").append(std::to_string(key));
+  prop.value = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data));
+  reinterpret_cast<std::vector<WindowProp>*>(list)->push_back(std::move(prop));
+  return TRUE;
+}
+
+// A message without pointers, asked by a helper thread for the reason GetTextTimeout gives.
+struct MessageRequest {
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  unsigned timeoutMs;
+  DWORD_PTR result = 0;
+  SendResult answer = SendResult::timedOut;
+  std::atomic<int> holders{2};
+  void Release() {
+    if (--holders == 0) delete this;
+  }
+};
+
+DWORD WINAPI AskMessage(void* parameter) {
+  auto* request = static_cast<MessageRequest*>(parameter);
+  SetLastError(0);
+  if (SendMessageTimeoutA(request->window, request->message, request->wParam, request->lParam,
+                          SMTO_ABORTIFHUNG | SMTO_BLOCK, request->timeoutMs, &request->result))
+    request->answer = SendResult::answered;
+  else if (GetLastError() != ERROR_TIMEOUT)
+    request->answer = SendResult::refused;  // Wine (8.0): WM_GETFONT to another process, error 0
+  request->Release();
+  return 0;
+}
+
+}  // namespace
+
+std::vector<WindowProp> RealWindowManager::GetProps(Hwnd window) {
+  std::vector<WindowProp> props;
+  EnumPropsExA(ToHwnd(window), AddProp, reinterpret_cast<LPARAM>(&props));
+  return props;
+}
+
+SendResult RealWindowManager::SendMessageWithin(Hwnd window, unsigned message,
+                                                std::uint32_t wParam, std::uint32_t lParam,
+                                                unsigned timeoutMs, std::uint32_t* result) {
+  *result = 0;
+  auto* request = new MessageRequest{ToHwnd(window), message, wParam,
+                                     static_cast<LPARAM>(lParam), timeoutMs};
+  SendResult answer = SendResult::timedOut;
+  if (::GetWindowThreadProcessId(ToHwnd(window), nullptr) == GetCurrentThreadId()) {
+    AskMessage(request);
+    answer = request->answer;
+  } else if (HANDLE helper = CreateThread(nullptr, 0, AskMessage, request, 0, nullptr)) {
+    if (WaitForSingleObject(helper, timeoutMs) == WAIT_OBJECT_0) answer = request->answer;
+    CloseHandle(helper);
+  } else {
+    request->Release();  // the helper's hold, never taken
+  }
+  if (answer == SendResult::answered) *result = static_cast<std::uint32_t>(request->result);
+  request->Release();
+  return answer;
+}
+
+bool RealWindowManager::GetFontInfo(std::uint32_t font, FontInfo* info) {
+  const auto handle = reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(font));
+  LOGFONTA logFont{};
+  if (!font || GetObjectType(handle) != OBJ_FONT ||
+      GetObjectA(handle, sizeof logFont, &logFont) == 0)
+    return false;
+  logFont.lfFaceName[LF_FACESIZE - 1] = '\0';
+  info->face = logFont.lfFaceName;
+  info->height = logFont.lfHeight;
+  return true;
+}
+
 unsigned RealWindowManager::GetDpiForWindow(Hwnd window) {
   // Not in every system's user32 (Windows 10 1607 on; Wine has it): looked up once.
   using Fn = UINT(WINAPI*)(HWND);

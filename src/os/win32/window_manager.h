@@ -24,6 +24,14 @@ class RealWindowManager final : public WindowManager {
   bool IsWindowUnicode(Hwnd window) override;
   bool GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength, std::string& text) override;
   unsigned GetDpiForWindow(Hwnd window) override;
+  std::uint32_t GetWindowLongW(Hwnd window, int index) override;
+  std::uint32_t GetClassLongA(Hwnd window, int index) override;
+  std::uint32_t GetClassLongW(Hwnd window, int index) override;
+  std::vector<WindowProp> GetProps(Hwnd window) override;
+  SendResult SendMessageWithin(Hwnd window, unsigned message, std::uint32_t wParam,
+                          std::uint32_t lParam, unsigned timeoutMs,
+                          std::uint32_t* result) override;
+  bool GetFontInfo(std::uint32_t font, FontInfo* info) override;
   bool GetCursorPos(Point* point) override;
   Hwnd WindowFromPoint(Point screen) override;
   Hwnd ChildWindowFromPointEx(Hwnd parent, Point client, unsigned flags) override;
