@@ -166,12 +166,16 @@ TTreeNode* TCommands::OpenTo(const std::vector<Hwnd>& chain, bool& whole) {
 
 TTreeNode* TCommands::SelectWindow(Hwnd window) {
   if (!window || !Windows().IsWindow(window)) return nullptr;
-  const Hwnd top = Windows().GetAncestor(window, os::kGaRoot);
-  std::vector<Hwnd> chain;  // the window and its ancestors, the top-level window last
-  for (Hwnd w = window; w && w != top; w = Windows().GetAncestor(w, os::kGaParent)) {
+  // The window and its ancestors up to the one whose parent is the desktop, the top-level
+  // window last. A chain that never reaches the desktop (a message-only window, the desktop
+  // itself, a window gone meanwhile) has no node, and nothing is opened or updated for it.
+  const Hwnd desktop = Windows().GetAncestor(static_cast<Hwnd>(form_.Handle()), os::kGaParent);
+  std::vector<Hwnd> chain;
+  for (Hwnd w = window; w != desktop; w = Windows().GetAncestor(w, os::kGaParent)) {
+    if (!w) return nullptr;
     chain.push_back(w);
   }
-  chain.push_back(top);
+  if (chain.empty()) return nullptr;
   bool whole = false;
   TTreeNode* node = OpenTo(chain, whole);
   // A branch without the window's top-level window, or without a level of it (a window
