@@ -372,6 +372,34 @@ TEST_F(CommandsTest, FindReachesLevelsNotLoadedYetAndOpensTheWayThere) {
   EXPECT_EQ(form->CaptionLabel->Caption(), "Caption = Delta");
 }
 
+// A search loads what it passes as opening loads it: the same children in the same order,
+// with the same folder images, as every node of the branch opened by hand.
+TEST_F(CommandsTest, ASearchLoadsTheBranchAsOpeningEveryNodeDoes) {
+  sim.desktop.Create(beta, "Beta's second", "Second");  // siblings at every level
+  sim.desktop.Create(gamma, "Gamma's second", "Second");
+  auto outline = [&] {
+    std::vector<std::string> out;
+    for (auto* n : Items().PreOrder()) {
+      if (form->GetRootNode(n) == WindowsNode)
+        out.push_back(std::string(n->Text()) + " #" + std::to_string(n->ImageIndex()));
+    }
+    return out;
+  };
+  Update();
+  for (int opened = -1; opened != Items().Count();) {
+    opened = Items().Count();
+    for (auto* n : Items().PreOrder()) {
+      if (form->GetRootNode(n) == WindowsNode) ui.ExpandNode(*form->TV, n);
+    }
+  }
+  const std::vector<std::string> byHand = outline();
+  ASSERT_NE(NodeOf(delta), nullptr);
+  Update();
+  Press(kFind);
+  FindNext("no node holds this");
+  EXPECT_EQ(outline(), byHand);
+}
+
 TEST_F(CommandsTest, MatchCaseAndNothingFoundInNotepadsWords) {
   Update();
   Press(kFind);
