@@ -22,6 +22,7 @@ constexpr unsigned kHwndFirst = 0;
 constexpr unsigned kHwndNext = 2;
 constexpr unsigned kHwndPrev = 3;
 constexpr unsigned kGwOwner = 4;
+constexpr unsigned kGwChild = 5;
 // GetAncestor: the parent (the desktop for a top-level window), the top-level window, the
 // window at the end of the parent and owner chains.
 constexpr unsigned kGaParent = 1;

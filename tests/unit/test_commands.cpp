@@ -456,6 +456,34 @@ TEST_F(CommandsTest, FindReachesLevelsNotLoadedYetAndOpensTheWayThere) {
   EXPECT_EQ(form->CaptionLabel->Caption(), "Caption = Delta");
 }
 
+// A search loads what it passes as opening loads it: the same children in the same order,
+// with the same folder images, as every node of the branch opened by hand.
+TEST_F(CommandsTest, ASearchLoadsTheBranchAsOpeningEveryNodeDoes) {
+  sim.desktop.Create(beta, "Beta's second", "Second");  // siblings at every level
+  sim.desktop.Create(gamma, "Gamma's second", "Second");
+  auto outline = [&] {
+    std::vector<std::string> out;
+    for (auto* n : Items().PreOrder()) {
+      if (form->GetRootNode(n) == WindowsNode)
+        out.push_back(std::string(n->Text()) + " #" + std::to_string(n->ImageIndex()));
+    }
+    return out;
+  };
+  Update();
+  for (int opened = -1; opened != Items().Count();) {
+    opened = Items().Count();
+    for (auto* n : Items().PreOrder()) {
+      if (form->GetRootNode(n) == WindowsNode) ui.ExpandNode(*form->TV, n);
+    }
+  }
+  const std::vector<std::string> byHand = outline();
+  ASSERT_NE(NodeOf(delta), nullptr);
+  Update();
+  Press(kFind);
+  FindNext("no node holds this");
+  EXPECT_EQ(outline(), byHand);
+}
+
 TEST_F(CommandsTest, MatchCaseAndNothingFoundInNotepadsWords) {
   Update();
   Press(kFind);
@@ -489,6 +517,105 @@ TEST_F(CommandsTest, AHandleInHexOrDecimalFindsItsWindow) {
   // A number that names no window is looked for as text.
   FindNext("123456789");
   EXPECT_EQ(ui.notices, (std::vector<std::string>{"'123456789' could not be found."}));
+}
+
+// "Update" runs for a number only when it names a window whose top-level window the branch
+// lists and whose node is missing; any other number is text, and the tree stays as it was.
+TEST_F(CommandsTest, ANumberThatCanHaveNoNodeIsSearchedAsTextWithoutAnUpdate) {
+  const os::Hwnd messageOnly = sim.desktop.Create(os::sim::Desktop::kMessageParent, "Sink", "Msg");
+  const os::Hwnd messageKid = sim.desktop.Create(messageOnly, "Sink kid", "MsgKid");
+  // Two levels below Omega: no node holds its number.
+  const os::Hwnd doomed = sim.desktop.Create(sim.desktop.Create(omega, "Omega kid"), "Doomed");
+  struct Case {
+    const char* what;
+    os::Hwnd window;
+    bool destroyAtFirstAncestor;  // gone once IsWindow has answered
+  };
+  const Case cases[] = {
+      {"a message-only window", messageOnly, false},
+      {"a child of a message-only window", messageKid, false},
+      {"the desktop's own window", os::sim::Desktop::kDesktopWindow, false},
+      {"a window destroyed while its ancestors are asked for", doomed, true},
+  };
+  for (const Case& c : cases) {
+    Update();
+    Press(kFind);
+    ui.ExpandNode(*form->TV, NodeOf(alpha));
+    ui.ExpandNode(*form->TV, NodeOf(beta));
+    Select(gamma);
+    const std::size_t snapshotCalls = sim.snapshots.calls.size();  // "Update" takes two
+    bool destroyed = false;
+    sim.desktop.beforeCall = [&](const char* call, os::Hwnd) {
+      if (c.destroyAtFirstAncestor && !destroyed && std::string_view(call) == "GetAncestor") {
+        destroyed = true;
+        sim.desktop.Destroy(c.window);
+      }
+    };
+    ui.notices.clear();
+    const std::string text = std::to_string(c.window);
+    for (int press = 0; press < 2; ++press) {  // "Find Next", then F3
+      if (press == 0) {
+        FindNext(text);
+      } else {
+        Press(kNext);
+      }
+      EXPECT_EQ(sim.snapshots.calls.size(), snapshotCalls) << c.what << ": \"Update\" ran";
+      EXPECT_TRUE(NodeOf(alpha)->Expanded() && NodeOf(beta)->Expanded()) << c.what;
+      EXPECT_EQ(SelectedText(), NodeText(gamma)) << c.what;
+    }
+    EXPECT_EQ(ui.notices, std::vector<std::string>(2, "'" + text + "' could not be found."))
+        << c.what;
+    sim.desktop.beforeCall = nullptr;
+    ui.CloseFindDialog();
+  }
+  // A top-level window made after the last "Update" has no node yet: that one is updated for.
+  Update();
+  const os::Hwnd late = sim.desktop.Create(0, "Late", "LateTop");
+  const std::size_t snapshotCalls = sim.snapshots.calls.size();
+  Press(kFind);
+  FindNext(std::to_string(late));
+  EXPECT_GT(sim.snapshots.calls.size(), snapshotCalls);
+  EXPECT_EQ(SelectedText(), NodeText(late));
+}
+
+// Going up from the first node wraps to the last node of the last branch, and climbs through
+// that branch before the one above it.
+TEST_F(CommandsTest, FindPreviousFromTheFirstNodeSearchesTheLastBranchFirst) {
+  auto process = [](const char* exe, std::uint32_t id) {
+    os::ProcessEntry32 e{};
+    std::snprintf(e.szExeFile, sizeof e.szExeFile, "%s", exe);
+    e.th32ProcessID = id;
+    return e;
+  };
+  // Both the "Omega" window and a field of the first process hold "omega"; every process
+  // field named th32ProcessID holds "processid", and so does no window.
+  sim.snapshots.processes = {process("C:\\omega\\first.exe", 11), process("C:\\b\\second.exe", 22)};
+  Update();
+  ASSERT_EQ(RootTexts(), (std::vector<std::string>{"Modules", "Windows", "Processes"}));
+  ui::TTreeNode* const second = KestrovaUnit::ProcessesNode->Item(1);
+  const struct {
+    const char* text;
+    std::string found, under;
+  } cases[] = {
+      {"omega", "C:\\omega\\first.exe", "first.exe"},
+      {"th32processid = ", "th32ProcessID = 22", "second.exe"},
+      {"second", "C:\\b\\second.exe", "second.exe"},  // the very last node
+  };
+  Press(kFind);
+  for (const auto& c : cases) {
+    ui.SelectNode(*form->TV, Items().Root(0));
+    FindNext(c.text, false);
+    ASSERT_NE(Selected(), nullptr) << c.text;
+    EXPECT_EQ(SelectedText(), c.found) << c.text;
+    EXPECT_EQ(Selected()->Parent() ? std::string(Selected()->Parent()->Text()) : "", c.under)
+        << c.text;
+  }
+  // And Shift+F3 repeats it: from the first node, the last process's field before any other.
+  ui.CloseFindDialog();
+  ui.SelectNode(*form->TV, Items().Root(0));
+  Press(kPrevious);
+  EXPECT_EQ(Selected()->Parent(), second);
+  EXPECT_TRUE(ui.notices.empty());
 }
 
 TEST_F(CommandsTest, F3AndShiftF3RepeatTheLastSearchWithoutTheDialog) {

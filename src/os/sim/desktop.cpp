@@ -98,6 +98,7 @@ const Desktop::Window* Desktop::Find(Hwnd window) const {
 
 std::vector<Hwnd>& Desktop::Level(Hwnd parent) {
   if (parent == 0) return topLevel_;
+  if (parent == kMessageParent) return messageOnly_;
   return Find(parent)->children;
 }
 
@@ -123,12 +124,14 @@ Hwnd Desktop::GetWindow(Hwnd window, unsigned cmd) {
   const auto& level = Level(w->parent);
   if (cmd == kHwndFirst) return level.empty() ? 0 : level.front();
   if (cmd == kGwOwner) return w->parent == 0 && Find(w->params.owner) ? w->params.owner : 0;
+  if (cmd == kGwChild) return w->children.empty() ? 0 : w->children.front();
   if (cmd == kHwndNext || cmd == kHwndPrev) {
     if (!positionsValid_) {
       auto number = [this](const std::vector<Hwnd>& list) {
         for (std::size_t i = 0; i < list.size(); ++i) windows_[list[i]].position = i;
       };
       number(topLevel_);
+      number(messageOnly_);
       for (auto& entry : windows_) number(entry.second.children);
       positionsValid_ = true;
     }
@@ -141,7 +144,7 @@ Hwnd Desktop::GetWindow(Hwnd window, unsigned cmd) {
 
 bool Desktop::IsWindow(Hwnd window) {
   Enter("IsWindow", window);
-  return Find(window) != nullptr;
+  return window == kDesktopWindow || Find(window) != nullptr;
 }
 
 int Desktop::GetWindowTextA(Hwnd window, char* buffer, int size) {
@@ -358,10 +361,10 @@ Hwnd Desktop::GetAncestor(Hwnd window, unsigned flags) {
   Enter("GetAncestor", window);
   Window* w = Find(window);
   if (!w) return 0;
-  if (flags == kGaParent) return w->parent;  // 0 stands for the desktop
+  if (flags == kGaParent) return w->parent ? w->parent : kDesktopWindow;
   if (flags != kGaRoot && flags != kGaRootOwner) return 0;
   Hwnd at = window;
-  while (w->parent) {
+  while (w->parent && w->parent != kMessageParent) {
     at = w->parent;
     w = Find(at);
   }

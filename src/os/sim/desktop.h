@@ -45,6 +45,12 @@ struct WindowParams {
 
 class Desktop final : public WindowManager {
  public:
+  // The desktop's own window: what GetAncestor gives as the parent of a top-level window, and
+  // a window to IsWindow, but none of the desktop's windows.
+  static constexpr Hwnd kDesktopWindow = 0x10010;
+  // Given as the parent to Create, makes a message-only window: one that no walk or
+  // enumeration of the top-level windows reaches, and whose parent is not the desktop.
+  static constexpr Hwnd kMessageParent = 0x10004;
   // Creates a window at the bottom of its parent's Z order (0: a top-level window).
   Hwnd Create(Hwnd parent, const WindowParams& params);
   Hwnd Create(Hwnd parent, const std::string& title, const std::string& className = "Static");
@@ -135,6 +141,7 @@ class Desktop final : public WindowManager {
   // costs N steps, not N squared: the benchmarks measure the program's cost per node on this.
   bool positionsValid_ = false;
   std::vector<Hwnd> topLevel_;
+  std::vector<Hwnd> messageOnly_;  // the children of kMessageParent
   Hwnd next_ = 0x10010;
 };
 
