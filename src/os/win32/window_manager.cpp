@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
+#include <memory>
 #include <string>
+
+#include "os/win32/window_helpers.h"
 
 namespace os::win32 {
 namespace {
@@ -90,73 +92,36 @@ bool RealWindowManager::IsWindowUnicode(Hwnd window) {
   return ::IsWindowUnicode(ToHwnd(window)) != 0;
 }
 
-namespace {
-
-// A window's text as a helper thread asks for it. The helper may outlive the wait for it, so
-// the request is shared and freed by whichever of the two lets it go last.
-struct TextRequest {
-  HWND window;
-  unsigned timeoutMs;
-  std::size_t maxLength;
-  std::string text;
-  bool answered = false;
-  std::atomic<int> holders{2};
-  void Release() {
-    if (--holders == 0) delete this;
-  }
-};
-
-DWORD WINAPI AskForText(void* parameter) {
-  auto* request = static_cast<TextRequest*>(parameter);
-  constexpr UINT kFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
-  DWORD_PTR length = 0;
-  if (SendMessageTimeoutA(request->window, WM_GETTEXTLENGTH, 0, 0, kFlags, request->timeoutMs,
-                          &length)) {
-    std::string buffer(std::min<std::size_t>(length, request->maxLength) + 1, '\0');
-    DWORD_PTR copied = 0;
-    if (SendMessageTimeoutA(request->window, WM_GETTEXT, buffer.size(),
-                            reinterpret_cast<LPARAM>(buffer.data()), kFlags, request->timeoutMs,
-                            &copied)) {
-      // The text may have changed between the two messages: what was written, to its zero.
-      buffer.resize(std::min<std::size_t>(copied, buffer.size() - 1));
-      request->text = buffer.substr(0, buffer.find('\0'));
-      request->answered = true;
-    }
-  }
-  request->Release();
-  return 0;
-}
-
-}  // namespace
-
 bool RealWindowManager::GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength,
                                        std::string& text) {
   text.clear();
-  // The wait is bounded here, not by SendMessageTimeout alone: under Wine it waits for a
-  // stopped (suspended) thread for as long as that stays stopped, whatever the timeout. So a
-  // helper thread asks, and a window that has not answered within the time is given up; the
-  // helper ends when the window answers or goes.
-  auto* request = new TextRequest{ToHwnd(window), timeoutMs,
-                                  static_cast<std::size_t>(std::max(maxLength, 0)), {}};
-  // A window of this thread answers at once, and only while this thread does not wait.
-  if (::GetWindowThreadProcessId(ToHwnd(window), nullptr) == GetCurrentThreadId()) {
-    AskForText(request);  // lets go of its hold
-    const bool answered = request->answered;
-    text = std::move(request->text);
-    request->Release();
-    return answered;
-  }
-  HANDLE helper = CreateThread(nullptr, 0, AskForText, request, 0, nullptr);
-  if (!helper) {
-    delete request;
-    return false;
-  }
-  const bool done = WaitForSingleObject(helper, timeoutMs) == WAIT_OBJECT_0;
-  CloseHandle(helper);
-  const bool answered = done && request->answered;
-  if (answered) text = std::move(request->text);
-  request->Release();
-  return answered;
+  struct Answer {
+    std::string text;
+    bool answered = false;
+  };
+  // The helper may outlive the wait for it: what it writes is shared.
+  auto answer = std::make_shared<Answer>();
+  const HWND w = ToHwnd(window);
+  const std::size_t longest = static_cast<std::size_t>(std::max(maxLength, 0));
+  // A read while an earlier request still waits on the window's thread is given up: it could
+  // only queue behind it and add nothing to what that one will tell.
+  const bool ran = AskWindow(w, timeoutMs, WhenBusy::giveUp, [=] {
+    constexpr UINT kFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(w, WM_GETTEXTLENGTH, 0, 0, kFlags, timeoutMs, &length)) return;
+    std::string buffer(std::min<std::size_t>(length, longest) + 1, '\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(w, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
+                             kFlags, timeoutMs, &copied))
+      return;
+    // The text may have changed between the two messages: what was written, to its zero.
+    buffer.resize(std::min<std::size_t>(copied, buffer.size() - 1));
+    answer->text = buffer.substr(0, buffer.find('\0'));
+    answer->answered = true;
+  });
+  if (!ran || !answer->answered) return false;
+  text = std::move(answer->text);
+  return true;
 }
 
 unsigned RealWindowManager::GetDpiForWindow(Hwnd window) {
