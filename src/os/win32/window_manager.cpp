@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <string>
 
@@ -153,6 +154,102 @@ bool RealWindowManager::ScreenToClient(Hwnd window, Point* point) {
   if (!::ScreenToClient(ToHwnd(window), &p)) return false;
   *point = {p.x, p.y};
   return true;
+}
+
+}  // namespace os::win32
+
+namespace os::win32 {
+namespace {
+
+// What a refused call tells: a window destroyed meanwhile is no refusal.
+Outcome Result(HWND window, bool ok) {
+  if (ok) return {};
+  const DWORD error = GetLastError();
+  if (error == ERROR_INVALID_WINDOW_HANDLE || !::IsWindow(window)) return {Outcome::Kind::gone};
+  return {Outcome::Kind::refused, error};
+}
+
+// Carries out a change on the calling thread: the window's helper, or the window's own thread.
+Outcome Make(HWND window, const WindowChange& change) {
+  using Kind = WindowChange::Kind;
+  constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+  switch (change.kind) {
+    case Kind::text:
+      return Result(window, SetWindowTextA(window, change.text.c_str()));
+    case Kind::enable:
+      // The result is the state before, not success.
+      EnableWindow(window, change.on);
+      return Result(window, ::IsWindow(window));
+    case Kind::place: {
+      const Rect& r = change.rect;
+      return Result(window, SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left,
+                                         r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE));
+    }
+    case Kind::topmost:
+      return Result(window, SetWindowPos(window, change.on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0,
+                                         0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+    case Kind::styles: {
+      // Either word may be 0 before and after: only the error tells a refusal.
+      SetLastError(0);
+      SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(change.style));
+      if (GetLastError()) return Result(window, false);
+      SetWindowLongA(window, GWL_EXSTYLE, static_cast<LONG>(change.exStyle));
+      if (GetLastError()) return Result(window, false);
+      return Result(window, SetWindowPos(window, nullptr, 0, 0, 0, 0, kKeep | SWP_FRAMECHANGED));
+    }
+    case Kind::show:
+      ShowWindow(window, change.show);  // the result is the visibility before
+      return Result(window, ::IsWindow(window));
+    case Kind::front: {
+      if (!SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE))
+        return Result(window, false);
+      // The system may refuse the activation (another program has the user's input): the
+      // window is on top all the same.
+      SetForegroundWindow(window);
+      return {};
+    }
+    case Kind::close:
+      return Result(window, PostMessageA(window, WM_CLOSE, 0, 0));
+  }
+  return {};
+}
+
+}  // namespace
+
+Outcome RealWindowManager::Change(Hwnd window, const WindowChange& change, unsigned timeoutMs) {
+  const HWND w = ToHwnd(window);
+  if (!::IsWindow(w)) return {Outcome::Kind::gone};
+  // Posted: waits on nothing.
+  if (change.kind == WindowChange::Kind::close) return Make(w, change);
+  auto outcome = std::make_shared<Outcome>();
+  const bool made =
+      AskWindow(w, timeoutMs, WhenBusy::queue, [w, change, outcome] { *outcome = Make(w, change); });
+  if (!made)
+    return {::IsWindow(w) ? Outcome::Kind::pending : Outcome::Kind::gone};
+  return *outcome;
+}
+
+Outcome RealWindowManager::EndProcess(std::uint32_t processId) {
+  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
+  if (!process) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_INVALID_PARAMETER) return {Outcome::Kind::gone};  // no such process
+    return {Outcome::Kind::refused, error};
+  }
+  const bool ended = TerminateProcess(process, 1);
+  const DWORD error = GetLastError();
+  CloseHandle(process);
+  if (ended) return {};
+  return {Outcome::Kind::refused, error};
+}
+
+std::string RealWindowManager::ErrorMessage(std::uint32_t error) {
+  char text[512] = {};
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, error, 0, text, sizeof text, nullptr);
+  while (length && std::isspace(static_cast<unsigned char>(text[length - 1]))) --length;
+  if (!length) return "Error " + std::to_string(error);
+  return std::string(text, length);
 }
 
 }  // namespace os::win32
