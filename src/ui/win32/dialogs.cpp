@@ -128,7 +128,7 @@ bool Win32Backend::AskYesNo(const std::string& text) {
 bool Win32Backend::EditFields(const std::string& title, std::vector<DialogField>& fields) {
   // Dialog units: edit boxes one a row with their labels on the left; check boxes in columns.
   constexpr short kMargin = 7, kLabelWidth = 50, kEditWidth = 150, kRow = 16, kCheckRow = 11,
-                  kColumnWidth = 120, kButtonWidth = 50, kButtonHeight = 14;
+                  kColumnWidth = 130, kButtonWidth = 50, kButtonHeight = 14;
   short y = kMargin, checkTop = kMargin, column = 0, bottom = kMargin, right = 0;
   struct Place {
     short x, y;
