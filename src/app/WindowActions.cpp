@@ -253,7 +253,7 @@ void AddToProperties(KestrovaUnit::TPropertiesForm& dialog) {
   Insert(*menu, 0, [&dialog] { return dialog.Target(); });
   auto* button = new ui::TBitBtn(&dialog, dialog.ButtonPanel,
                                  {.name = "WindowBtn", .left = 170, .top = 8, .width = 75,
-                                  .height = 23, .caption = "Window", .tabOrder = 2,
+                                  .height = 23, .caption = "Window", .tabOrder = 3,
                                   .id = IDC_WINDOWBTN});
   button->OnClick = [&dialog, menu, button](ui::TComponent*) {
     // Below the button, as a drop-down opens.

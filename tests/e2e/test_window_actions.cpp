@@ -203,8 +203,10 @@ TEST_F(WindowActions, ShortcutsChangeTheWindowAsTheDriverReadsIt) {
   EXPECT_TRUE(program().WaitUntil([&] { return !Topmost(top); }));
 
   // To the front: above notepad, which is brought above it first.
-  SetWindowPos(scene->notepadWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  ASSERT_TRUE(Above(scene->notepadWindow, top));
+  // Not activated: notepad's thread would do that when it gets to it, maybe after Ctrl+B.
+  SetWindowPos(scene->notepadWindow, HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ASSERT_TRUE(program().WaitUntil([&] { return Above(scene->notepadWindow, top); })) << ZOrder();
   Keys({VK_CONTROL, 'B'});
   EXPECT_TRUE(program().WaitUntil([&] { return Above(top, scene->notepadWindow); })) << ZOrder();
 
@@ -281,7 +283,8 @@ TEST_F(WindowActions, CloseWindowAndEndProcessAskFirstThenDoIt) {
   ASSERT_FALSE(program().Press(IDC_BITBTN1));
   const Tree tree = program().ReadTree();
   const TreeNode* node = nullptr;
-  const std::string id = " " + std::to_string(victim.Id());
+  std::string id = " ";
+  id += std::to_string(victim.Id());
   for (const TreeNode& p : tree.Root("Processes")->children) {
     if (p.children.size() > 5 && p.children[5].text.size() > id.size() &&
         p.children[5].text.compare(p.children[5].text.size() - id.size(), id.size(), id) == 0)
