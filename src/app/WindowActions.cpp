@@ -128,7 +128,8 @@ void Styles(const PropertiesTarget& t) {
   const auto exBits = KestrovaUnit::ExStyleBits(exStyle);
   std::vector<ui::DialogField> fields;
   for (const auto& bit : styleBits) fields.push_back({bit.name, true, {}, bit.set});
-  for (const auto& bit : exBits) fields.push_back({bit.name, true, {}, bit.set, &bit == &exBits[0]});
+  for (const auto& bit : exBits)
+    fields.push_back({bit.name, true, {}, bit.set, &bit == &exBits.front()});
   if (!Ui().EditFields("Styles", fields)) return;
   Change(t, t.window,
          {.kind = ChangeKind::styles,

@@ -27,6 +27,7 @@ struct Scene {
   e2e::Process notepad{"notepad.exe"};
   HWND notepadWindow = nullptr;
   std::unique_ptr<Program> program;
+  POINT pointer{};  // where the pointer was: the menu tests move it
 };
 
 int ThreadCount(DWORD processId) {
@@ -84,10 +85,13 @@ class WindowActions : public ::testing::Test {
     s->notepadWindow = s->notepad.WaitForWindow("Notepad");
     e2e::WaitUntilIdle(s->notepadWindow);
     s->program = std::make_unique<Program>(e2e::KestrovaPath());
+    GetCursorPos(&s->pointer);
     scene = std::move(s);
   }
   static void TearDownTestSuite() {
     if (!scene) return;
+    // Back where it was: later tests' pointer input starts from there.
+    scene->program->MovePointer(scene->pointer);
     EXPECT_EQ(scene->program->Close(), 0u);
     scene.reset();
   }
@@ -191,7 +195,8 @@ TEST_F(WindowActions, ShortcutsChangeTheWindowAsTheDriverReadsIt) {
   Select({top, child});
   Keys({VK_CONTROL, 'E'});
   EXPECT_TRUE(program().WaitUntil([&] { return !IsWindowEnabled(child); }));
-  EXPECT_TRUE(program().WaitUntil([&] { return program().Text(IDC_ENABLEDLABEL) == "Not Enabled"; }));
+  EXPECT_TRUE(
+      program().WaitUntil([&] { return program().Text(IDC_ENABLEDLABEL) == "Not Enabled"; }));
   Keys({VK_CONTROL, 'E'});
   EXPECT_TRUE(program().WaitUntil([&] { return IsWindowEnabled(child) != 0; }));
 

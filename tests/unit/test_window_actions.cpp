@@ -99,7 +99,8 @@ class WindowActionsTest : public AppTest {
 };
 
 TEST_F(WindowActionsTest, EachActionIsGreyedWhereItCannotApply) {
-  os::Hwnd minimized = sim.desktop.Create(0, os::sim::WindowParams{.title = "Iconic", .iconic = true});
+  const os::Hwnd minimized =
+      sim.desktop.Create(0, os::sim::WindowParams{.title = "Iconic", .iconic = true});
   Update();
   // Front, On Top, Enabled, Minimize, Maximize, Restore, Set Title, Move and Size, Styles,
   // Close Window, End Its Process, End Process.

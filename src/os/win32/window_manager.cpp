@@ -222,8 +222,8 @@ Outcome RealWindowManager::Change(Hwnd window, const WindowChange& change, unsig
   // Posted: waits on nothing.
   if (change.kind == WindowChange::Kind::close) return Make(w, change);
   auto outcome = std::make_shared<Outcome>();
-  const bool made =
-      AskWindow(w, timeoutMs, WhenBusy::queue, [w, change, outcome] { *outcome = Make(w, change); });
+  const bool made = AskWindow(w, timeoutMs, WhenBusy::queue,
+                              [w, change, outcome] { *outcome = Make(w, change); });
   if (!made)
     return {::IsWindow(w) ? Outcome::Kind::pending : Outcome::Kind::gone};
   return *outcome;
