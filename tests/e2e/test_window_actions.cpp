@@ -3,7 +3,6 @@
 // the same on a program that has stopped, and on a window destroyed after it was selected.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +26,7 @@ struct Scene {
   e2e::Process notepad{"notepad.exe"};
   HWND notepadWindow = nullptr;
   std::unique_ptr<Program> program;
-  POINT pointer{};  // where the pointer was: the menu tests move it
+  POINT pointer{};  // where the display's pointer was: the menu tests move it
 };
 
 int ThreadCount(DWORD processId) {
@@ -40,17 +39,6 @@ int ThreadCount(DWORD processId) {
   }
   CloseHandle(snapshot);
   return count;
-}
-
-void SetClipboard(const std::string& text) {
-  if (!OpenClipboard(nullptr)) throw e2e::DriverError("cannot open the clipboard");
-  EmptyClipboard();
-  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
-    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
-    GlobalUnlock(memory);
-    if (!SetClipboardData(CF_TEXT, memory)) GlobalFree(memory);
-  }
-  CloseClipboard();
 }
 
 bool Topmost(HWND window) { return GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST; }
@@ -90,8 +78,16 @@ class WindowActions : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     if (!scene) return;
-    // Back where it was: later tests' pointer input starts from there.
-    scene->program->MovePointer(scene->pointer);
+    // The display's own pointer back where it was (xdotool: input moves only Wine's idea of
+    // it), since later tests' pointer input starts from there.
+    const POINT p = scene->pointer;
+    if (e2e::StartUnixProgram("/usr/bin/xdotool mousemove " + std::to_string(p.x) + " " +
+                              std::to_string(p.y))) {
+      scene->program->WaitUntil([&] {
+        POINT now;
+        return GetCursorPos(&now) && now.x == p.x && now.y == p.y;
+      });
+    }
     EXPECT_EQ(scene->program->Close(), 0u);
     scene.reset();
   }
@@ -317,11 +313,11 @@ TEST_F(WindowActions, OnAStoppedProgramEveryCommandReturnsAndOneThreadWaitsTillI
     Keys({VK_CONTROL, 'E'});
     Keys({VK_CONTROL, 'E'});
     Keys({VK_CONTROL, 'E'});
-    // Input is taken in order: once Copy has run, so have the four before it.
-    SetClipboard("stale");
-    Keys({VK_CONTROL, 'C'});
-    EXPECT_TRUE(program().WaitUntil([&] { return e2e::ClipboardText() == NodeText(pad); }))
-        << e2e::ClipboardText();
+    // Input is taken in order: once the highlight shows, the four before it have run.
+    Keys({VK_CONTROL, 'H'});
+    EXPECT_TRUE(program().WaitUntil([&] {
+      return !e2e::WindowsOfProcess(program().ProcessId(), "KestrovaFrame").empty();
+    }));
     EXPECT_LE(ThreadCount(program().ProcessId()), before + 1)
         << "threads of the program after four commands on a stopped program";
     // And the program answers: a posted "Update" runs whole while notepad is stopped.
