@@ -79,6 +79,12 @@ class UncountedDesktop final : public os::WindowManager {
     return d_.ChildWindowFromPointEx(w, p, f);
   }
   bool ScreenToClient(Hwnd w, os::Point* p) override { Outside o; return d_.ScreenToClient(w, p); }
+  os::Outcome Change(Hwnd w, const os::WindowChange& c, unsigned t) override {
+    Outside o;
+    return d_.Change(w, c, t);
+  }
+  os::Outcome EndProcess(std::uint32_t id) override { Outside o; return d_.EndProcess(id); }
+  std::string ErrorMessage(std::uint32_t e) override { Outside o; return d_.ErrorMessage(e); }
 
  private:
   struct Callback {
@@ -104,6 +110,9 @@ class UncountedTree final : public ui::TreePeer {
   ui::TreeItem InsertItem(ui::TreeItem parent, ui::TTreeNode* node, const char* text) override {
     Outside o;
     return t_->InsertItem(parent, node, text);
+  }
+  void SetItem(ui::TreeItem item, ui::TTreeNode* node, const char* text) override {
+    t_->SetItem(item, node, text);
   }
   void DeleteItem(ui::TreeItem item) override {
     Outside o;
@@ -170,6 +179,10 @@ class Backend final : public ui::Backend {
     return b_.ShowFindDialog(d, f);
   }
   void ShowNotice(const std::string& text) override { b_.ShowNotice(text); }
+  bool AskYesNo(const std::string& text) override { return b_.AskYesNo(text); }
+  bool EditFields(const std::string& title, std::vector<ui::DialogField>& fields) override {
+    return b_.EditFields(title, fields);
+  }
 
  private:
   ui::headless::HeadlessBackend& b_;

@@ -1,4 +1,5 @@
 #include "app/KestrovaUnit.h"
+#include "app/WindowActions.h"
 
 #include <cstdlib>
 
@@ -92,6 +93,7 @@ TKestrovaWindow::TKestrovaWindow()
   TV->SetImages(*SmallImages);
   TreeCommands = new Commands::TCommands(*this);
   AddPropertiesCommands();
+  WindowActions::AddToForm(*this);
 
   OnCreate = [this](TComponent* s) { FormCreate(s); };
   OnCloseQuery = [this](TComponent* s, bool& c) { FormCloseQuery(s, c); };

@@ -12,6 +12,7 @@
 #include "app/Commands.h"
 #include "app/KestrovaUnit.h"
 #include "app/Records.h"
+#include "app/WindowActions.h"
 #include "resource.h"
 #include "ui/clipbrd.h"
 #include "ui/menus.h"
@@ -71,6 +72,15 @@ void Name(std::uint32_t& bits, const StyleBit (&table)[N], std::string& out) {
     bits &= ~bit.mask;
     if (!out.empty()) out += " | ";
     out += bit.name;
+  }
+}
+
+template <std::size_t N>
+void List(std::uint32_t& bits, const StyleBit (&table)[N], std::vector<NamedBits>& out) {
+  for (const StyleBit& bit : table) {
+    const bool set = (bits & bit.mask) == bit.mask;
+    if (set) bits &= ~bit.mask;
+    out.push_back({bit.mask, bit.name, set});
   }
 }
 
@@ -401,6 +411,21 @@ std::string ExStyleNames(std::uint32_t exStyle) {
   return Names(bits, named);
 }
 
+std::vector<NamedBits> StyleBits(std::uint32_t style) {
+  std::vector<NamedBits> out;
+  std::uint32_t bits = style;
+  List(bits, kStyles, out);
+  if (style & kWsChild) List(bits, kChildStyles, out);
+  else List(bits, kFrameStyles, out);
+  return out;
+}
+
+std::vector<NamedBits> ExStyleBits(std::uint32_t exStyle) {
+  std::vector<NamedBits> out;
+  List(exStyle, kExStyles, out);
+  return out;
+}
+
 PropertiesTarget TargetOf(const ui::TTreeNode* node) {
   if (!node || !node->Parent()) return {};
   const ui::TTreeNode* root = RootOf(node);
@@ -561,6 +586,7 @@ void TKestrovaWindow::PropertiesClick(TComponent*) {
   if (target.kind == PropertiesTarget::Kind::none) return;
   if (!PropertiesForm) {
     ui::Application->CreateForm(PropertiesForm);
+    WindowActions::AddToProperties(*PropertiesForm);
     // Over the form, as a dialog opens over its owner; later it stays where the user put it.
     PropertiesForm->SetLeft(Left() + (Width() - PropertiesForm->Width()) / 2);
     PropertiesForm->SetTop(Top() + (Height() - PropertiesForm->Height()) / 2);

@@ -25,6 +25,15 @@ using PropertyList = std::vector<Property>;
 // hexadecimal number at the end; "" for no bits.
 std::string StyleNames(std::uint32_t style, std::string_view className = {});
 std::string ExStyleNames(std::uint32_t exStyle);
+// Each bit (or group of bits) those names give, in their order, and whether it is named in the
+// value; a bit with no name is in none of the masks.
+struct NamedBits {
+  std::uint32_t mask;
+  const char* name;
+  bool set;
+};
+std::vector<NamedBits> StyleBits(std::uint32_t style);
+std::vector<NamedBits> ExStyleBits(std::uint32_t exStyle);
 
 // What a node's properties are of. Kept by value: the node may be gone by the next reading.
 struct PropertiesTarget {
@@ -70,6 +79,7 @@ class TPropertiesForm : public ui::TForm {
   void CopyBtnClick(ui::TComponent* Sender);
   void CloseBtnClick(ui::TComponent* Sender);
   const PropertyList& Shown() const { return shown_; }
+  const PropertiesTarget& Target() const { return target_; }
 
  private:
   void WatchTimerTick();

@@ -48,6 +48,9 @@ constexpr unsigned kIconSmall = 0;
 constexpr unsigned kIconBig = 1;
 constexpr int kSwHide = 0;
 constexpr int kSwShowNormal = 1;
+constexpr int kSwMaximize = 3;
+constexpr int kSwMinimize = 6;
+constexpr int kSwRestore = 9;
 // ChildWindowFromPointEx: pass over hidden children.
 constexpr unsigned kCwpSkipInvisible = 1;
 
@@ -65,6 +68,39 @@ struct FontInfo {
 };
 
 enum class SendResult { answered, timedOut, refused };
+
+// A change the user asks of a window.
+struct WindowChange {
+  enum class Kind {
+    text,     // its text (WM_SETTEXT)
+    enable,   // enabled or disabled, by on
+    place,    // moved and sized to rect, in its parent's client coordinates (top-level: screen)
+    topmost,  // in the topmost band or out of it, by on
+    styles,   // both style words set, the frame drawn again
+    show,     // shown as show says: kSwMinimize, kSwMaximize, kSwRestore
+    front,    // to the top of the Z order, activated where the system allows it
+    close,    // asked to close, as its title bar's button does (WM_CLOSE, posted)
+  };
+  Kind kind = Kind::front;
+  std::string text{};
+  bool on = false;
+  Rect rect{};
+  std::uint32_t style = 0, exStyle = 0;
+  int show = 0;
+};
+
+// What became of a change.
+struct Outcome {
+  enum class Kind {
+    done,     // made
+    pending,  // the window's thread did not answer in time: made when it answers
+    gone,     // the window (or process) no longer exists; nothing changed
+    refused,  // the system refused it with error
+  };
+  Kind kind = Kind::done;
+  std::uint32_t error = 0;
+  bool operator==(const Outcome&) const = default;
+};
 
 // Window-enumeration callback: gives nonzero to go on.
 using EnumProc = std::int32_t (*)(Hwnd window, std::intptr_t value);
@@ -130,6 +166,15 @@ class WindowManager {
   // the flags say; 0 when the point is outside parent.
   virtual Hwnd ChildWindowFromPointEx(Hwnd parent, Point client, unsigned flags) = 0;
   virtual bool ScreenToClient(Hwnd window, Point* point) = 0;
+
+  // Acting on windows. A change is asked of the window's thread without waiting on it for more
+  // than timeoutMs; a thread that does not answer by then gets it when it answers again, and
+  // keeps at most one helper waiting on it however many changes and reads come meanwhile.
+  virtual Outcome Change(Hwnd window, const WindowChange& change, unsigned timeoutMs) = 0;
+  // Ends a process at once (TerminateProcess), waiting on nothing.
+  virtual Outcome EndProcess(std::uint32_t processId) = 0;
+  // The system's text for one of its error codes.
+  virtual std::string ErrorMessage(std::uint32_t error) = 0;
 };
 
 }  // namespace os

@@ -18,6 +18,8 @@ std::string ShortCutToText(TShortCut shortCut) {
     text += "Enter";
   } else if (key == vk::Escape) {
     text += "Esc";
+  } else if (key == vk::Delete) {
+    text += "Del";
   } else {
     text += static_cast<char>(key);
   }
@@ -53,6 +55,7 @@ TMenuItem* TPopupMenu::Insert(int index, std::string caption, TShortCut shortCut
 void TPopupMenu::UpdateItems() {
   for (auto& item : items_) {
     if (item->EnabledWhen) item->Enabled = item->EnabledWhen();
+    if (item->CheckedWhen) item->Checked = item->CheckedWhen();
   }
 }
 
@@ -68,20 +71,27 @@ void TPopupMenu::Popup(int x, int y) {
   std::vector<MenuLine> lines;
   lines.reserve(items_.size());
   for (auto& item : items_) {
-    lines.push_back({item->Caption, ShortCutToText(item->ShortCut), item->Enabled, item->IsLine()});
+    lines.push_back({item->Caption, ShortCutToText(item->ShortCut), item->Enabled, item->IsLine(),
+                     item->Checked});
   }
   const int chosen = Application->Ui().TrackPopupMenu(lines, x, y);
   if (chosen >= 0 && chosen < Count()) items_[chosen]->Click();
 }
 
 bool TPopupMenu::IsShortCut(TShortCut shortCut) {
+  TMenuItem* greyed = nullptr;
   for (auto& item : items_) {
     if (item->ShortCut.key == 0 || !(item->ShortCut == shortCut)) continue;
     if (item->EnabledWhen) item->Enabled = item->EnabledWhen();
-    item->Click();
-    return true;
+    if (item->Enabled) {
+      item->Click();
+      return true;
+    }
+    if (!greyed) greyed = item.get();
   }
-  return false;
+  if (greyed && greyed->OnGreyedShortCut)
+    Application->Guard([&] { greyed->OnGreyedShortCut(nullptr); });
+  return greyed != nullptr;
 }
 
 }  // namespace ui

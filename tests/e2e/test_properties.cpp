@@ -400,6 +400,53 @@ TEST_F(Properties, OfAStoppedProgramReadNotRespondingWithinASecondWhileTheProgra
   CloseDialog(dialog);
 }
 
+// The threads a process has now, from a Toolhelp32 snapshot of our own.
+int ThreadCount(DWORD processId) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  int count = 0;
+  for (BOOL ok = Thread32First(snapshot, &entry); ok; ok = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == processId) ++count;
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+
+TEST_F(Properties, RefreshesOfAStoppedProgramKeepOneThreadWaitingOnIt) {
+  const Tree tree = program().ReadTree();
+  const TreeNode* node = NodeOf(tree, {scene->notepadWindow});
+  ASSERT_NE(node, nullptr);
+  ASSERT_FALSE(program().Select(node->item));
+  SetForegroundWindow(program().MainWindow());
+  program().WaitIdle();
+  const int before = ThreadCount(program().ProcessId());
+  HWND dialog = nullptr;
+  {
+    e2e::StoppedThread stopped(scene->notepadWindow);
+    program().PressKeys({VK_MENU, VK_RETURN});
+    dialog = Dialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(program().WaitUntil(
+        [&] { return Lines(DialogText(dialog))["Text"] == "(not responding)"; }));
+    constexpr int kPresses = 20;
+    for (int i = 0; i < kPresses; ++i) {
+      SendMessageA(e2e::FindControl(dialog, IDC_REFRESHBTN), BM_CLICK, 0, 0);
+      EXPECT_EQ(Lines(DialogText(dialog))["Text"], "(not responding)") << "press " << i + 1;
+    }
+    EXPECT_LE(ThreadCount(program().ProcessId()), before + 1)
+        << "threads of the program after " << kPresses << " presses of Refresh";
+  }
+  // Once the program answers, the helper ends and the next read gets the text.
+  EXPECT_TRUE(program().WaitUntil([&] {
+    SendMessageA(e2e::FindControl(dialog, IDC_REFRESHBTN), BM_CLICK, 0, 0);
+    return Lines(DialogText(dialog))["Text"] == e2e::WindowTitle(scene->notepadWindow);
+  }));
+  EXPECT_TRUE(program().WaitUntil([&] { return ThreadCount(program().ProcessId()) <= before; }))
+      << ThreadCount(program().ProcessId()) << " threads, " << before << " before";
+  CloseDialog(dialog);
+}
+
 TEST_F(Properties, CopyDetailsPutsThePanelsLabelsOnTheClipboardInReadingOrder) {
   const Tree tree = program().ReadTree();
   const TreeNode* node = NodeOf(tree, {scene->owner});

@@ -92,9 +92,15 @@ TEST_F(CommandsTest, RightClickSelectsTheNodeAndOpensTheMenuThereWithItsShortcut
                        {"&Copy", "Ctrl+C"},      {"Copy &Details", "Ctrl+Shift+C"},
                        {"-", ""},
                        {"&Show", ""},            {"H&ide fff", ""},
+                       {"&Bring to Front", "Ctrl+B"}, {"&Always on Top", "Ctrl+T"},
+                       {"&Enabled", "Ctrl+E"},   {"&Minimize", ""},
+                       {"Ma&ximize", ""},        {"Res&tore", ""},
+                       {"Set Tit&le...", "F2"},  {"Move and Si&ze...", ""},
+                       {"St&yles...", ""},       {"Close &Window", "Del"},
+                       {"End Its Pr&ocess", ""}, {"End Pr&ocess", "Del"},
                        {"-", ""},                {"P&roperties", "Alt+Enter"}}));
   EXPECT_TRUE(ui.menus[0].lines[9].separator);
-  EXPECT_TRUE(ui.menus[0].lines[12].separator);
+  EXPECT_TRUE(ui.menus[0].lines[24].separator);
 }
 
 TEST_F(CommandsTest, ItemsThatCannotApplyAreGreyed) {
@@ -103,7 +109,9 @@ TEST_F(CommandsTest, ItemsThatCannotApplyAreGreyed) {
   const os::Hwnd hidden = sim.desktop.Create(0, hiddenTop);
   Update();
   // Enabled: Update, Update keeping the place, Pick, Find, Next, Previous, Highlight, Copy,
-  // Copy Details, (line), Show, Hide fff, (line), Properties.
+  // Copy Details, (line), Show, Hide fff, Bring to Front, Always on Top, Enabled, Minimize,
+  // Maximize, Restore, Set Title, Move and Size, Styles, Close Window, End Its Process, End
+  // Process, (line), Properties.
   struct Case {
     const char* what;
     std::function<ui::TTreeNode*()> node;
@@ -115,16 +123,22 @@ TEST_F(CommandsTest, ItemsThatCannotApplyAreGreyed) {
   sim.desktop.Destroy(gone);
   const Case cases[] = {
       {"a visible window", [&] { return NodeOf(omega); },
-       {true, true, true, true, true, true, true, true, true, true, false, true, true, true}},
+       {true, true, true, true, true, true, true, true, true, true, false, true,
+        true, true, true, true, true, false, true, true, true, true, true, false, true, true}},
       {"a hidden window", [&] { return NodeOf(hidden); },
-       {true, true, true, true, true, true, true, true, true, true, true, false, true, true}},
-      // The buttons keep the state of the last fill, but their items, Highlight and Copy
-      // Details apply to a window node only; a root has no properties.
+       {true, true, true, true, true, true, true, true, true, true, true, false,
+        true, true, true, true, true, false, true, true, true, true, true, false, true, true}},
+      // The buttons keep the state of the last fill, but their items, Highlight, Copy Details
+      // and the window's commands apply to a window node only; a root has no properties.
       {"the Processes root", [&] { return KestrovaUnit::ProcessesNode; },
-       {true, true, true, true, true, true, false, true, false, true, false, false, true, false}},
+       {true, true, true, true, true, true, false, true, false, true, false, false,
+        false, false, false, false, false, false, false, false, false, false, false, false, true,
+        false}},
       // Its node says "Caption Not Available": that is what Copy Details copies.
       {"a window that is gone", [&] { return goneNode; },
-       {true, true, true, true, true, true, true, true, true, true, false, false, true, true}},
+       {true, true, true, true, true, true, true, true, true, true, false, false,
+        false, false, false, false, false, false, false, false, false, false, false, false, true,
+        true}},
   };
   for (const Case& c : cases) {
     ui.menus.clear();
@@ -218,6 +232,7 @@ TEST(ShortCutText, NamesModifiersThenTheKey) {
       {{'P', ssCtrl}, "Ctrl+P"},
       {{'C', ssCtrl | ssShift}, "Ctrl+Shift+C"},
       {{ui::vk::Return, ui::ssAlt}, "Alt+Enter"},
+      {{ui::vk::Delete}, "Del"},
       {{}, ""},
   };
   for (auto& [key, text] : cases) EXPECT_EQ(ui::ShortCutToText(key), text);

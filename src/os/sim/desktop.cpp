@@ -56,9 +56,9 @@ void Desktop::SetHung(Hwnd window, bool hung) {
   if (!w) return;
   w->params.hung = hung;
   if (hung) return;
-  const std::vector<int> commands = std::move(w->waiting);
+  const auto waiting = std::move(w->waiting);
   w->waiting.clear();
-  for (int cmd : commands) Carry(window, cmd);
+  for (const auto& carry : waiting) carry();
 }
 
 void Desktop::BringToTop(Hwnd window) {
@@ -216,7 +216,7 @@ void Desktop::ShowWindow(Hwnd window, int cmd) {
   Enter("ShowWindow", window);
   Window* w = Find(window);
   if (w && w->params.hung) {
-    w->waiting.push_back(cmd);
+    w->waiting.push_back([this, window, cmd] { Carry(window, cmd); });
     return;
   }
   Carry(window, cmd);
@@ -462,6 +462,98 @@ bool Desktop::GetFontInfo(std::uint32_t font, FontInfo* info) {
   if (it == fonts.end()) return false;
   *info = it->second;
   return true;
+}
+
+}  // namespace os::sim
+
+namespace os::sim {
+
+Outcome Desktop::Change(Hwnd window, const WindowChange& change, unsigned timeoutMs) {
+  Enter("Change", window);
+  changeTimeouts.push_back(timeoutMs);
+  Window* w = Find(window);
+  if (!w) return {Outcome::Kind::gone};
+  if (auto refusal = refusals.find(window); refusal != refusals.end())
+    return {Outcome::Kind::refused, refusal->second};
+  if (change.kind == WindowChange::Kind::close) {
+    closeRequests.push_back(window);  // posted: a hung window has it queued
+    return {};
+  }
+  if (w->params.hung) {
+    w->waiting.push_back([this, window, change] { Make(window, change); });
+    return {Outcome::Kind::pending};
+  }
+  Make(window, change);
+  return {};
+}
+
+void Desktop::Make(Hwnd window, const WindowChange& change) {
+  Window* w = Find(window);
+  if (!w) return;
+  WindowParams& p = w->params;
+  using Kind = WindowChange::Kind;
+  constexpr std::uint32_t kVisible = 0x10000000, kDisabled = 0x08000000, kMaximize = 0x01000000,
+                          kMinimize = 0x20000000, kTopmost = 0x00000008;
+  switch (change.kind) {
+    case Kind::text:
+      p.title = change.text;
+      p.text.reset();
+      break;
+    case Kind::enable:
+      p.enabled = change.on;
+      break;
+    case Kind::place: {
+      // Rectangles here are of the screen, and a parent's client area is all of it.
+      const Rect origin = w->parent ? Find(w->parent)->params.rect : Rect{};
+      p.rect = {origin.left + change.rect.left, origin.top + change.rect.top,
+                origin.left + change.rect.right, origin.top + change.rect.bottom};
+      break;
+    }
+    case Kind::topmost:
+      p.exStyle = change.on ? p.exStyle | kTopmost : p.exStyle & ~kTopmost;
+      if (change.on) BringToTop(window);
+      break;
+    case Kind::styles:
+      p.style = change.style;
+      p.exStyle = change.exStyle;
+      p.visible = (change.style & kVisible) != 0;
+      p.enabled = (change.style & kDisabled) == 0;
+      p.zoomed = (change.style & kMaximize) != 0;
+      p.iconic = (change.style & kMinimize) != 0;
+      break;
+    case Kind::show:
+      p.visible = true;
+      if (change.show == kSwMinimize) p.iconic = true;
+      if (change.show == kSwMaximize) {
+        p.zoomed = true;
+        p.iconic = false;
+      }
+      if (change.show == kSwRestore) {
+        if (p.iconic) p.iconic = false;
+        else p.zoomed = false;
+      }
+      break;
+    case Kind::front:
+      BringToTop(window);
+      foreground = window;
+      break;
+    case Kind::close:
+      break;
+  }
+}
+
+Outcome Desktop::EndProcess(std::uint32_t processId) {
+  Enter("EndProcess", 0);
+  if (endRefusal) return {Outcome::Kind::refused, endRefusal};
+  ended.push_back(processId);
+  for (Hwnd top : TopLevel()) {
+    if (Find(top)->params.processId == processId) Destroy(top);
+  }
+  return {};
+}
+
+std::string Desktop::ErrorMessage(std::uint32_t error) {
+  return error == 5 ? "Access is denied." : "Error " + std::to_string(error);
 }
 
 }  // namespace os::sim

@@ -114,6 +114,17 @@ class Desktop final : public WindowManager {
   Hwnd WindowFromPoint(Point screen) override;
   Hwnd ChildWindowFromPointEx(Hwnd parent, Point client, unsigned flags) override;
   bool ScreenToClient(Hwnd window, Point* point) override;
+  // A hung window's changes wait until it answers again. A window in refusals has every change
+  // refused with that error, as the system refuses one of another desktop.
+  Outcome Change(Hwnd window, const WindowChange& change, unsigned timeoutMs) override;
+  Outcome EndProcess(std::uint32_t processId) override;  // its windows go with it
+  std::string ErrorMessage(std::uint32_t error) override;
+  std::map<Hwnd, std::uint32_t> refusals;
+  std::uint32_t endRefusal = 0;         // nonzero: EndProcess refused with this error
+  std::vector<std::uint32_t> ended;     // every process ended, in order
+  std::vector<Hwnd> closeRequests;      // every WM_CLOSE posted, in order
+  Hwnd foreground = 0;
+  std::vector<unsigned> changeTimeouts;  // the wait of every Change, in order
 
  private:
   static bool Contains(const Rect& r, Point p) {
@@ -124,7 +135,7 @@ class Desktop final : public WindowManager {
     WindowParams params;
     std::vector<Hwnd> children;  // top of Z order first
     std::size_t position = 0;    // in its parent's list, while positionsValid_
-    std::vector<int> waiting;    // show commands that came while it was hung
+    std::vector<std::function<void()>> waiting;  // what came while it was hung, in order
   };
   void Enter(const char* call, Hwnd window);
   Window* Find(Hwnd window);
@@ -135,6 +146,7 @@ class Desktop final : public WindowManager {
   void Carry(Hwnd window, int cmd);
   std::uint32_t Long(Hwnd window, int index, bool wide);
   std::uint32_t ClassLong(Hwnd window, int index, bool wide);
+  void Make(Hwnd window, const WindowChange& change);
 
   std::map<Hwnd, Window> windows_;
   // Positions are refreshed once after a change, so that a walk of N windows with GetWindow

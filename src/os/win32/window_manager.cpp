@@ -3,8 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cctype>
+#include <memory>
 #include <string>
+
+#include "os/win32/window_helpers.h"
 
 namespace os::win32 {
 namespace {
@@ -99,73 +102,36 @@ bool RealWindowManager::IsWindowUnicode(Hwnd window) {
   return ::IsWindowUnicode(ToHwnd(window)) != 0;
 }
 
-namespace {
-
-// A window's text as a helper thread asks for it. The helper may outlive the wait for it, so
-// the request is shared and freed by whichever of the two lets it go last.
-struct TextRequest {
-  HWND window;
-  unsigned timeoutMs;
-  std::size_t maxLength;
-  std::string text;
-  bool answered = false;
-  std::atomic<int> holders{2};
-  void Release() {
-    if (--holders == 0) delete this;
-  }
-};
-
-DWORD WINAPI AskForText(void* parameter) {
-  auto* request = static_cast<TextRequest*>(parameter);
-  constexpr UINT kFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
-  DWORD_PTR length = 0;
-  if (SendMessageTimeoutA(request->window, WM_GETTEXTLENGTH, 0, 0, kFlags, request->timeoutMs,
-                          &length)) {
-    std::string buffer(std::min<std::size_t>(length, request->maxLength) + 1, '\0');
-    DWORD_PTR copied = 0;
-    if (SendMessageTimeoutA(request->window, WM_GETTEXT, buffer.size(),
-                            reinterpret_cast<LPARAM>(buffer.data()), kFlags, request->timeoutMs,
-                            &copied)) {
-      // The text may have changed between the two messages: what was written, to its zero.
-      buffer.resize(std::min<std::size_t>(copied, buffer.size() - 1));
-      request->text = buffer.substr(0, buffer.find('\0'));
-      request->answered = true;
-    }
-  }
-  request->Release();
-  return 0;
-}
-
-}  // namespace
-
 bool RealWindowManager::GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength,
                                        std::string& text) {
   text.clear();
-  // The wait is bounded here, not by SendMessageTimeout alone: under Wine it waits for a
-  // stopped (suspended) thread for as long as that stays stopped, whatever the timeout. So a
-  // helper thread asks, and a window that has not answered within the time is given up; the
-  // helper ends when the window answers or goes.
-  auto* request = new TextRequest{ToHwnd(window), timeoutMs,
-                                  static_cast<std::size_t>(std::max(maxLength, 0)), {}};
-  // A window of this thread answers at once, and only while this thread does not wait.
-  if (::GetWindowThreadProcessId(ToHwnd(window), nullptr) == GetCurrentThreadId()) {
-    AskForText(request);  // lets go of its hold
-    const bool answered = request->answered;
-    text = std::move(request->text);
-    request->Release();
-    return answered;
-  }
-  HANDLE helper = CreateThread(nullptr, 0, AskForText, request, 0, nullptr);
-  if (!helper) {
-    delete request;
-    return false;
-  }
-  const bool done = WaitForSingleObject(helper, timeoutMs) == WAIT_OBJECT_0;
-  CloseHandle(helper);
-  const bool answered = done && request->answered;
-  if (answered) text = std::move(request->text);
-  request->Release();
-  return answered;
+  struct Answer {
+    std::string text;
+    bool answered = false;
+  };
+  // The helper may outlive the wait for it: what it writes is shared.
+  auto answer = std::make_shared<Answer>();
+  const HWND w = ToHwnd(window);
+  const std::size_t longest = static_cast<std::size_t>(std::max(maxLength, 0));
+  // A read while an earlier request still waits on the window's thread is given up: it could
+  // only queue behind it and add nothing to what that one will tell.
+  const bool ran = AskWindow(w, timeoutMs, WhenBusy::giveUp, [=] {
+    constexpr UINT kFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(w, WM_GETTEXTLENGTH, 0, 0, kFlags, timeoutMs, &length)) return;
+    std::string buffer(std::min<std::size_t>(length, longest) + 1, '\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutA(w, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
+                             kFlags, timeoutMs, &copied))
+      return;
+    // The text may have changed between the two messages: what was written, to its zero.
+    buffer.resize(std::min<std::size_t>(copied, buffer.size() - 1));
+    answer->text = buffer.substr(0, buffer.find('\0'));
+    answer->answered = true;
+  });
+  if (!ran || !answer->answered) return false;
+  text = std::move(answer->text);
+  return true;
 }
 
 std::uint32_t RealWindowManager::GetWindowLongW(Hwnd window, int index) {
@@ -190,33 +156,6 @@ BOOL CALLBACK AddProp(HWND, LPSTR name, HANDLE data, ULONG_PTR list) {
   return TRUE;
 }
 
-// A message without pointers, asked by a helper thread for the reason GetTextTimeout gives.
-struct MessageRequest {
-  HWND window;
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-  unsigned timeoutMs;
-  DWORD_PTR result = 0;
-  SendResult answer = SendResult::timedOut;
-  std::atomic<int> holders{2};
-  void Release() {
-    if (--holders == 0) delete this;
-  }
-};
-
-DWORD WINAPI AskMessage(void* parameter) {
-  auto* request = static_cast<MessageRequest*>(parameter);
-  SetLastError(0);
-  if (SendMessageTimeoutA(request->window, request->message, request->wParam, request->lParam,
-                          SMTO_ABORTIFHUNG | SMTO_BLOCK, request->timeoutMs, &request->result))
-    request->answer = SendResult::answered;
-  else if (GetLastError() != ERROR_TIMEOUT)
-    request->answer = SendResult::refused;  // Wine (8.0): WM_GETFONT to another process, error 0
-  request->Release();
-  return 0;
-}
-
 }  // namespace
 
 std::vector<WindowProp> RealWindowManager::GetProps(Hwnd window) {
@@ -229,21 +168,24 @@ SendResult RealWindowManager::SendMessageWithin(Hwnd window, unsigned message,
                                                 std::uint32_t wParam, std::uint32_t lParam,
                                                 unsigned timeoutMs, std::uint32_t* result) {
   *result = 0;
-  auto* request = new MessageRequest{ToHwnd(window), message, wParam,
-                                     static_cast<LPARAM>(lParam), timeoutMs};
-  SendResult answer = SendResult::timedOut;
-  if (::GetWindowThreadProcessId(ToHwnd(window), nullptr) == GetCurrentThreadId()) {
-    AskMessage(request);
-    answer = request->answer;
-  } else if (HANDLE helper = CreateThread(nullptr, 0, AskMessage, request, 0, nullptr)) {
-    if (WaitForSingleObject(helper, timeoutMs) == WAIT_OBJECT_0) answer = request->answer;
-    CloseHandle(helper);
-  } else {
-    request->Release();  // the helper's hold, never taken
-  }
-  if (answer == SendResult::answered) *result = static_cast<std::uint32_t>(request->result);
-  request->Release();
-  return answer;
+  struct Answer {
+    DWORD_PTR result = 0;
+    SendResult answer = SendResult::timedOut;
+  };
+  auto answer = std::make_shared<Answer>();  // the helper may outlive the wait for it
+  const HWND w = ToHwnd(window);
+  // Given up, as a text read is, while an earlier request still waits on the window's thread.
+  const bool ran = AskWindow(w, timeoutMs, WhenBusy::giveUp, [=] {
+    SetLastError(0);
+    if (SendMessageTimeoutA(w, message, wParam, static_cast<LPARAM>(lParam),
+                            SMTO_ABORTIFHUNG | SMTO_BLOCK, timeoutMs, &answer->result))
+      answer->answer = SendResult::answered;
+    else if (GetLastError() != ERROR_TIMEOUT)
+      answer->answer = SendResult::refused;  // Wine (8.0): WM_GETFONT to another process, error 0
+  });
+  if (!ran) return ::IsWindow(w) ? SendResult::timedOut : SendResult::refused;
+  if (answer->answer == SendResult::answered) *result = static_cast<std::uint32_t>(answer->result);
+  return answer->answer;
 }
 
 bool RealWindowManager::GetFontInfo(std::uint32_t font, FontInfo* info) {
@@ -287,6 +229,102 @@ bool RealWindowManager::ScreenToClient(Hwnd window, Point* point) {
   if (!::ScreenToClient(ToHwnd(window), &p)) return false;
   *point = {p.x, p.y};
   return true;
+}
+
+}  // namespace os::win32
+
+namespace os::win32 {
+namespace {
+
+// What a refused call tells: a window destroyed meanwhile is no refusal.
+Outcome Result(HWND window, bool ok) {
+  if (ok) return {};
+  const DWORD error = GetLastError();
+  if (error == ERROR_INVALID_WINDOW_HANDLE || !::IsWindow(window)) return {Outcome::Kind::gone};
+  return {Outcome::Kind::refused, error};
+}
+
+// Carries out a change on the calling thread: the window's helper, or the window's own thread.
+Outcome Make(HWND window, const WindowChange& change) {
+  using Kind = WindowChange::Kind;
+  constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+  switch (change.kind) {
+    case Kind::text:
+      return Result(window, SetWindowTextA(window, change.text.c_str()));
+    case Kind::enable:
+      // The result is the state before, not success.
+      EnableWindow(window, change.on);
+      return Result(window, ::IsWindow(window));
+    case Kind::place: {
+      const Rect& r = change.rect;
+      return Result(window, SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left,
+                                         r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE));
+    }
+    case Kind::topmost:
+      return Result(window, SetWindowPos(window, change.on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0,
+                                         0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+    case Kind::styles: {
+      // Either word may be 0 before and after: only the error tells a refusal.
+      SetLastError(0);
+      SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(change.style));
+      if (GetLastError()) return Result(window, false);
+      SetWindowLongA(window, GWL_EXSTYLE, static_cast<LONG>(change.exStyle));
+      if (GetLastError()) return Result(window, false);
+      return Result(window, SetWindowPos(window, nullptr, 0, 0, 0, 0, kKeep | SWP_FRAMECHANGED));
+    }
+    case Kind::show:
+      ShowWindow(window, change.show);  // the result is the visibility before
+      return Result(window, ::IsWindow(window));
+    case Kind::front: {
+      if (!SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE))
+        return Result(window, false);
+      // The system may refuse the activation (another program has the user's input): the
+      // window is on top all the same.
+      SetForegroundWindow(window);
+      return {};
+    }
+    case Kind::close:
+      return Result(window, PostMessageA(window, WM_CLOSE, 0, 0));
+  }
+  return {};
+}
+
+}  // namespace
+
+Outcome RealWindowManager::Change(Hwnd window, const WindowChange& change, unsigned timeoutMs) {
+  const HWND w = ToHwnd(window);
+  if (!::IsWindow(w)) return {Outcome::Kind::gone};
+  // Posted: waits on nothing.
+  if (change.kind == WindowChange::Kind::close) return Make(w, change);
+  auto outcome = std::make_shared<Outcome>();
+  const bool made = AskWindow(w, timeoutMs, WhenBusy::queue,
+                              [w, change, outcome] { *outcome = Make(w, change); });
+  if (!made)
+    return {::IsWindow(w) ? Outcome::Kind::pending : Outcome::Kind::gone};
+  return *outcome;
+}
+
+Outcome RealWindowManager::EndProcess(std::uint32_t processId) {
+  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
+  if (!process) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_INVALID_PARAMETER) return {Outcome::Kind::gone};  // no such process
+    return {Outcome::Kind::refused, error};
+  }
+  const bool ended = TerminateProcess(process, 1);
+  const DWORD error = GetLastError();
+  CloseHandle(process);
+  if (ended) return {};
+  return {Outcome::Kind::refused, error};
+}
+
+std::string RealWindowManager::ErrorMessage(std::uint32_t error) {
+  char text[512] = {};
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, error, 0, text, sizeof text, nullptr);
+  while (length && std::isspace(static_cast<unsigned char>(text[length - 1]))) --length;
+  if (!length) return "Error " + std::to_string(error);
+  return std::string(text, length);
 }
 
 }  // namespace os::win32

@@ -36,6 +36,9 @@ class RealWindowManager final : public WindowManager {
   Hwnd WindowFromPoint(Point screen) override;
   Hwnd ChildWindowFromPointEx(Hwnd parent, Point client, unsigned flags) override;
   bool ScreenToClient(Hwnd window, Point* point) override;
+  Outcome Change(Hwnd window, const WindowChange& change, unsigned timeoutMs) override;
+  Outcome EndProcess(std::uint32_t processId) override;
+  std::string ErrorMessage(std::uint32_t error) override;
 };
 
 }  // namespace os::win32

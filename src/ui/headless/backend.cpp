@@ -97,6 +97,10 @@ class Tree final : public Window<TreePeer> {
     return id;
   }
 
+  void SetItem(TreeItem id, TTreeNode* node, const char*) override {
+    if (auto it = items_.find(id); it != items_.end()) it->second.node = node;
+  }
+
   void DeleteItem(TreeItem id) override {
     auto it = items_.find(id);
     if (it == items_.end()) return;
@@ -369,6 +373,20 @@ int HeadlessBackend::TrackPopupMenu(const std::vector<MenuLine>& lines, int x, i
     if (StripHotKey(lines[i].caption) == StripHotKey(choice) && lines[i].enabled) return static_cast<int>(i);
   }
   return -1;
+}
+
+bool HeadlessBackend::AskYesNo(const std::string& text) {
+  questions.push_back(text);
+  if (answers.empty()) return false;
+  const bool yes = answers.front();
+  answers.pop_front();
+  return yes;
+}
+
+bool HeadlessBackend::EditFields(const std::string& title, std::vector<DialogField>& fields) {
+  dialogs.push_back({title, fields});
+  const auto answer = std::exchange(dialogAnswer, nullptr);  // for one dialog
+  return answer && answer(fields);
 }
 
 void HeadlessBackend::SetClipboardText(const std::string& text) {

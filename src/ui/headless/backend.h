@@ -42,6 +42,16 @@ class HeadlessBackend final : public Backend {
   std::function<bool(const TControl& control)> refuseWindow;
   std::function<bool(const std::string& text)> refuseInsert;
   std::vector<std::string> notices;    // every information box, in order
+  std::vector<std::string> questions;  // every Yes/No question, in order
+  std::deque<bool> answers;            // the user's answers to the next ones; none left: No
+  // Every dialog of fields shown, as it opened; the user's part there: changes the fields and
+  // gives whether OK is pressed (none: Esc). It answers one dialog.
+  struct ShownDialog {
+    std::string title;
+    std::vector<DialogField> fields;
+  };
+  std::vector<ShownDialog> dialogs;
+  std::function<bool(std::vector<DialogField>& fields)> dialogAnswer;
   // Every popup menu shown, with where; the caption the user then chooses ("" dismisses it).
   struct ShownMenu {
     std::vector<MenuLine> lines;
@@ -112,6 +122,8 @@ class HeadlessBackend final : public Backend {
   void EndCapture() override { capture_ = nullptr; }
   std::unique_ptr<FindPeer> ShowFindDialog(TFindDialog& dialog, TForm& owner) override;
   void ShowNotice(const std::string& text) override { notices.push_back(text); }
+  bool AskYesNo(const std::string& text) override;
+  bool EditFields(const std::string& title, std::vector<DialogField>& fields) override;
 
   os::sim::Desktop* Desktop() const { return desktop_; }
 

@@ -346,6 +346,14 @@ class Tree final : public Peer<TreePeer> {
   void DeleteItem(TreeItem item) override {
     SendMessageA(Window(), TVM_DELETEITEM, 0, static_cast<LPARAM>(item));
   }
+  void SetItem(TreeItem item, TTreeNode* node, const char* text) override {
+    TVITEMA tv{};
+    tv.mask = TVIF_TEXT | TVIF_PARAM;
+    tv.hItem = reinterpret_cast<HTREEITEM>(item);
+    tv.pszText = const_cast<char*>(text);
+    tv.lParam = reinterpret_cast<LPARAM>(node);
+    SendMessageA(Window(), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+  }
   void SetImageIndex(TreeItem item, int index) override {
     TVITEMA tv{};
     tv.mask = TVIF_IMAGE;

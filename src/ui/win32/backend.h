@@ -79,6 +79,8 @@ class Win32Backend final : public Backend {
   void EndCapture() override;
   std::unique_ptr<FindPeer> ShowFindDialog(TFindDialog& dialog, TForm& owner) override;
   void ShowNotice(const std::string& text) override;
+  bool AskYesNo(const std::string& text) override;
+  bool EditFields(const std::string& title, std::vector<DialogField>& fields) override;
 
   // The Find dialog's keys; gives whether the message was one.
   bool FindDialogMessage(MSG& msg);

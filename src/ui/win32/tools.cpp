@@ -195,7 +195,9 @@ int Win32Backend::TrackPopupMenu(const std::vector<MenuLine>& lines, int x, int 
       continue;
     }
     const std::string text = line.shortCut.empty() ? line.caption : line.caption + "\t" + line.shortCut;
-    AppendMenuA(menu, MF_STRING | (line.enabled ? MF_ENABLED : MF_GRAYED), i + 1, text.c_str());
+    AppendMenuA(menu, MF_STRING | (line.enabled ? MF_ENABLED : MF_GRAYED) |
+                          (line.checked ? MF_CHECKED : MF_UNCHECKED),
+                i + 1, text.c_str());
   }
   // The menu closes when the user clicks elsewhere only if its owner is in front; the
   // message posted afterwards lets the system finish closing it (documented for popups).
