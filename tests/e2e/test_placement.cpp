@@ -59,15 +59,22 @@ LaunchOptions SameFolder() {
   return options;
 }
 
-// What the title bar's buttons do.
+// What the title bar's buttons do: posted, as a click there is, and waited for by its effect.
 void SysCommand(Program& program, WPARAM command) {
   PostMessageA(program.MainWindow(), WM_SYSCOMMAND, command, 0);
-  program.WaitIdle();
+  const bool zoomed = command == SC_MAXIMIZE;
+  ASSERT_TRUE(program.WaitUntil([&] { return (IsZoomed(program.MainWindow()) != 0) == zoomed; }))
+      << "the window is " << (zoomed ? "not" : "still") << " maximized";
 }
 
 void MoveTo(Program& program, const RECT& r) {
   SetWindowPos(program.MainWindow(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(program.WaitUntil([&] {
+    const RECT now = WindowRect(program.MainWindow());
+    return EqualRect(&now, &r) != 0;
+  }))
+      << "the window is at " << Show(WindowRect(program.MainWindow())) << ", not " << Show(r);
   program.WaitIdle();
 }
 
@@ -159,6 +166,11 @@ TEST(Placement, FileThatCannotBeWrittenIsReportedAndTheProgramStillEnds) {
       if (e2e::Immutable::UnderWine())
         ADD_FAILURE() << "could not make the folder unwritable with chattr";
     } else {
+      // Longer than what the save writes: written over in place, the file must lose its tail.
+      const std::string longer = kSection + "Visible=1\r\nMax=0\r\nTop=000087\r\nLeft=000123\r\n"
+                                            "Width=000420\r\nHeight=000310\r\n";
+      WriteAll(ini, longer);
+      ASSERT_EQ(ReadAll(ini), longer);
       Program program(first.ExePath(), SameFolder());
       MoveTo(program, Rect(200, 100, 400, 300));
       EXPECT_EQ(program.Close(), 0u);

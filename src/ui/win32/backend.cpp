@@ -726,9 +726,7 @@ void Win32Backend::SetCursor(int cursor) {
   ::SetCursor(LoadCursor(nullptr, cursor == crHourGlass ? IDC_WAIT : IDC_ARROW));
 }
 
-void Win32Backend::ShowMessage(const std::string& text) {
-  MessageBoxA(BoxOwner(), text.c_str(), "Kestrova", MB_OK | MB_ICONERROR);
-}
+void Win32Backend::ShowMessage(const std::string& text) { ShowBox(text, MB_ICONERROR); }
 
 // A message box belongs to the program's window the user is in, the Find dialog as much as the
 // form (as Notepad's do): dismissed, it gives that window back the activation, in front. Owned
@@ -736,6 +734,15 @@ void Win32Backend::ShowMessage(const std::string& text) {
 HWND Win32Backend::BoxOwner() const {
   if (HWND active = GetActiveWindow()) return active;  // this thread's windows only
   return mainWindow_ && IsWindow(mainWindow_) ? mainWindow_ : nullptr;
+}
+
+// The system gives the owner the activation back only when the box had it: on a busy desktop
+// the box may still be waiting for the foreground when it is dismissed, and the owner stayed
+// behind (under Wine, for good).
+void Win32Backend::ShowBox(const std::string& text, unsigned icon) const {
+  const HWND owner = BoxOwner();
+  MessageBoxA(owner, text.c_str(), "Kestrova", MB_OK | icon);
+  if (owner && IsWindow(owner)) SetForegroundWindow(owner);
 }
 
 void Win32Backend::Dispatch(MSG& msg) {
