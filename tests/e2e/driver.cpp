@@ -977,16 +977,21 @@ ToUnixFn ToUnix() {
 }
 }  // namespace
 
-bool Immutable::UnderWine() { return ToUnix() != nullptr; }
-
-Immutable::Immutable(std::string path) : path_(std::move(path)) {
+std::string UnixPath(const std::string& path) {
   const ToUnixFn toUnix = ToUnix();
   WCHAR wide[MAX_PATH * 2] = {};
-  if (!toUnix || !MultiByteToWideChar(CP_ACP, 0, path_.c_str(), -1, wide, MAX_PATH * 2)) return;
+  if (!toUnix || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH * 2)) return {};
   char* unix = toUnix(wide);
-  if (!unix) return;
-  unixPath_ = unix;
+  if (!unix) return {};
+  std::string out = unix;
   HeapFree(GetProcessHeap(), 0, unix);
+  return out;
+}
+
+bool Immutable::UnderWine() { return ToUnix() != nullptr; }
+
+Immutable::Immutable(std::string path) : path_(std::move(path)), unixPath_(UnixPath(path_)) {
+  if (unixPath_.empty()) return;
   const DWORD attributes = GetFileAttributesA(path_.c_str());
   folder_ = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
   active_ = Chattr("+i", false);

@@ -349,6 +349,9 @@ class Program {
 
 // ---- Files that cannot be written ----
 
+// The Unix path of a Windows path under Wine; empty on Windows.
+std::string UnixPath(const std::string& path);
+
 // Under Wine, as root, neither a read-only attribute nor a folder's permissions stop a write;
 // an immutable file or folder (chattr +i, ext4 here) does. Makes a file or a folder immutable
 // and mutable again when this goes. Inactive on Windows, which has no chattr, and where chattr

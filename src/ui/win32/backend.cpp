@@ -736,12 +736,15 @@ HWND Win32Backend::BoxOwner() const {
   return mainWindow_ && IsWindow(mainWindow_) ? mainWindow_ : nullptr;
 }
 
-// The system gives the owner the activation back only when the box had it: on a busy desktop
-// the box may still be waiting for the foreground when it is dismissed, and the owner stayed
-// behind (under Wine, for good).
+// Dismissed, a box leaves its owner in front. Under Wine without a window manager the focus
+// change the box made can still be queued when it goes, and taken later it hands the
+// foreground to the desktop, for good: it is taken first (a look at the queue takes the
+// display's events), then the owner is put in front.
 void Win32Backend::ShowBox(const std::string& text, unsigned icon) const {
   const HWND owner = BoxOwner();
   MessageBoxA(owner, text.c_str(), "Kestrova", MB_OK | icon);
+  MSG pending;
+  PeekMessageA(&pending, nullptr, 0, 0, PM_NOREMOVE);
   if (owner && IsWindow(owner)) SetForegroundWindow(owner);
 }
 
