@@ -937,8 +937,19 @@ std::optional<MessageBoxInfo> Program::Dismiss(const MessageBoxInfo& box) {
   HWND button = GetDlgItem(box.window, IDOK);
   if (!button) button = GetDlgItem(box.window, IDCANCEL);
   if (!button) throw DriverError("the message box has neither OK nor Cancel");
+  // As a user does, once it is in front: shown, a box is not yet active, and one dismissed
+  // before that leaves the activation where the system had it then (under Wine, the desktop).
+  auto deadline = Clock::now() + options_.timeout;
+  while (GetForegroundWindow() != box.window) {
+    if (Clock::now() > deadline)
+      throw DriverError("the message box \"" + box.text + "\" did not come to the front: " +
+                        Describe(GetForegroundWindow()) + " has the foreground");
+    ThrowIfEnded("waiting for a message box to come to the front");
+    PumpWaiting();
+    WaitABit(process_.Handle(), 5);
+  }
   PostMessageA(button, BM_CLICK, 0, 0);
-  const auto deadline = Clock::now() + options_.timeout;
+  deadline = Clock::now() + options_.timeout;
   while (IsWindow(box.window)) {
     ThrowIfEnded("dismissing a message box");
     if (Clock::now() > deadline) throw DriverError("the message box did not go");

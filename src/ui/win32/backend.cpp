@@ -726,7 +726,9 @@ void Win32Backend::SetCursor(int cursor) {
   ::SetCursor(LoadCursor(nullptr, cursor == crHourGlass ? IDC_WAIT : IDC_ARROW));
 }
 
-void Win32Backend::ShowMessage(const std::string& text) { ShowBox(text, MB_ICONERROR); }
+void Win32Backend::ShowMessage(const std::string& text) {
+  MessageBoxA(BoxOwner(), text.c_str(), "Kestrova", MB_OK | MB_ICONERROR);
+}
 
 // A message box belongs to the program's window the user is in, the Find dialog as much as the
 // form (as Notepad's do): dismissed, it gives that window back the activation, in front. Owned
@@ -734,18 +736,6 @@ void Win32Backend::ShowMessage(const std::string& text) { ShowBox(text, MB_ICONE
 HWND Win32Backend::BoxOwner() const {
   if (HWND active = GetActiveWindow()) return active;  // this thread's windows only
   return mainWindow_ && IsWindow(mainWindow_) ? mainWindow_ : nullptr;
-}
-
-// Dismissed, a box leaves its owner in front. Under Wine without a window manager the focus
-// change the box made can still be queued when it goes, and taken later it hands the
-// foreground to the desktop, for good: it is taken first (a look at the queue takes the
-// display's events), then the owner is put in front.
-void Win32Backend::ShowBox(const std::string& text, unsigned icon) const {
-  const HWND owner = BoxOwner();
-  MessageBoxA(owner, text.c_str(), "Kestrova", MB_OK | icon);
-  MSG pending;
-  PeekMessageA(&pending, nullptr, 0, 0, PM_NOREMOVE);
-  if (owner && IsWindow(owner)) SetForegroundWindow(owner);
 }
 
 void Win32Backend::Dispatch(MSG& msg) {

@@ -60,7 +60,6 @@ class Win32Backend final : public Backend {
  private:
   void Dispatch(MSG& msg);
   HWND BoxOwner() const;
-  void ShowBox(const std::string& text, unsigned icon) const;
   HINSTANCE instance_;
   int dpi_;
   int cursor_ = crDefault;

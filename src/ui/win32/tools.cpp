@@ -405,7 +405,7 @@ bool Win32Backend::FindNotify(UINT message, LPARAM lParam) {
 }
 
 void Win32Backend::ShowNotice(const std::string& text) {
-  ShowBox(text, MB_ICONINFORMATION);
+  MessageBoxA(BoxOwner(), text.c_str(), "Kestrova", MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace ui::win32
