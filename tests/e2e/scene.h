@@ -13,11 +13,13 @@ template <class S>
 class SceneTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { scene = std::make_unique<S>(); }
+  // Taken out first, so that the windows go (and their classes with them) even when closing
+  // throws.
   static void TearDownTestSuite() {
-    if (scene && scene->Started()) {
-      EXPECT_EQ(scene->program().Close(), 0u);
+    const std::unique_ptr<S> ending = std::move(scene);
+    if (ending && ending->Started()) {
+      EXPECT_EQ(ending->program().Close(), 0u);
     }
-    scene.reset();
   }
   void SetUp() override {
     ASSERT_TRUE(scene && scene->Started()) << "the scene could not be set up";
