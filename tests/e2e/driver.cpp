@@ -254,10 +254,29 @@ INPUT KeyInput(WORD key, DWORD flags) {
   return in;
 }
 
+std::string Describe(HWND window) { return window ? NodeText(window) : std::string("no window"); }
+
 }  // namespace
 
+void BringToFront(HWND window, Millis timeout) {
+  const auto deadline = Clock::now() + timeout;
+  // Asked again now and then: under Wine the request goes through the X server and may be
+  // overtaken by another window's.
+  for (auto asked = Clock::time_point{}; GetForegroundWindow() != window;) {
+    if (Clock::now() > deadline)
+      throw DriverError(Describe(window) + " did not come to the front: " +
+                        Describe(GetForegroundWindow()) + " has the foreground");
+    if (Clock::now() - asked > 200ms) {
+      SetForegroundWindow(window);
+      asked = Clock::now();
+    }
+    PumpWaiting();
+    WaitABit(nullptr, 5);
+  }
+}
+
 void SendKeys(HWND window, std::initializer_list<WORD> chord) {
-  SetForegroundWindow(window);
+  BringToFront(window);
   std::vector<INPUT> inputs;
   for (WORD key : chord) inputs.push_back(KeyInput(key, 0));
   for (auto it = chord.end(); it != chord.begin();) inputs.push_back(KeyInput(*--it, KEYEVENTF_KEYUP));
@@ -395,14 +414,6 @@ void Process::Terminate() {
 }
 
 void Process::Detach() { detached_ = true; }
-
-void WaitUntilIdle(HWND window, Millis timeout) {
-  for (int round = 0; round < 3; ++round) {
-    DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, ToTimeout(timeout), &result))
-      throw DriverError("window " + HandleText(window) + " did not answer WM_NULL");
-  }
-}
 
 void PumpFor(Millis duration) {
   const auto deadline = Clock::now() + duration;
@@ -590,8 +601,29 @@ std::optional<MessageBoxInfo> Program::WaitForReplies(const char* what) {
     if (Clock::now() > deadline) throw DriverError(std::string("timed out while ") + what);
     WaitABit(process_.Handle(), 5);
   }
-  // Whatever the handler posted for later has run too once these come back.
-  for (int round = 0; round < 2; ++round) SendQuery(main_, WM_NULL, 0, 0);
+  return WaitForPosted(what);
+}
+
+// A mark posted behind everything posted so far, by the driver or by the program to itself,
+// and waited for until the program has taken it: messages of a queue are taken in the order
+// they were posted. (Sent messages are no mark: a thread answers them before it takes posted
+// ones, and inside its handlers too.) The mark is the colour of the tree's insert mark, which
+// the program never shows, set to another and back.
+std::optional<MessageBoxInfo> Program::WaitForPosted(const char* what) {
+  const HWND tree = Control(IDC_TV);
+  const auto was = static_cast<COLORREF>(SendQuery(tree, TVM_GETINSERTMARKCOLOR, 0, 0));
+  const COLORREF mark = was ^ 1;
+  if (!PostMessageA(tree, TVM_SETINSERTMARKCOLOR, 0, static_cast<LPARAM>(mark)))
+    throw DriverError(LastError(std::string("PostMessageA, ") + what));
+  const auto deadline = Clock::now() + options_.timeout;
+  while (static_cast<COLORREF>(SendQuery(tree, TVM_GETINSERTMARKCOLOR, 0, 0)) != mark) {
+    if (auto box = FindMessageBox()) return box;
+    ThrowIfEnded(what);
+    if (Clock::now() > deadline) throw DriverError(std::string("timed out while ") + what);
+    PumpWaiting();
+    WaitABit(process_.Handle(), 1);
+  }
+  SendQuery(tree, TVM_SETINSERTMARKCOLOR, 0, static_cast<LPARAM>(was));
   if (auto box = FindMessageBox()) return box;
   return std::nullopt;
 }
@@ -694,13 +726,7 @@ std::optional<MessageBoxInfo> Program::ClickButton(HTREEITEM item) {
 }
 
 void Program::PressKeys(const std::vector<WORD>& virtualKeys) {
-  SetForegroundWindow(main_);
-  const auto deadline = Clock::now() + options_.timeout;
-  while (GetForegroundWindow() != main_) {
-    if (Clock::now() > deadline) throw DriverError("the program's window did not come to the front");
-    PumpWaiting();
-    WaitABit(process_.Handle(), 5);
-  }
+  BringToFront(main_, options_.timeout);
   std::vector<INPUT> inputs;
   for (WORD key : virtualKeys) {
     for (DWORD flags : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
@@ -730,18 +756,18 @@ std::optional<MessageBoxInfo> Program::Collapse(HTREEITEM item) {
 }
 
 void Program::PressKeys(std::initializer_list<WORD> chord) {
+  BringToFront(main_, options_.timeout);
   SendKeys(main_, chord);
-  WaitIdle();
 }
 
-void Program::MovePointer(POINT screen) {
-  SendPointerMove(screen);
-  WaitIdle();
-}
+void Program::MovePointer(POINT screen) { SendPointerMove(screen); }
 
-void Program::ClickPointer(POINT screen) {
-  SendClick(screen);
-  WaitIdle();
+void Program::ClickPointer(POINT screen) { SendClick(screen); }
+
+bool Program::Capturing() const {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(main_, nullptr), &info) && info.hwndCapture;
 }
 
 bool Program::WaitUntil(const std::function<bool()>& condition) {
@@ -911,8 +937,19 @@ std::optional<MessageBoxInfo> Program::Dismiss(const MessageBoxInfo& box) {
   HWND button = GetDlgItem(box.window, IDOK);
   if (!button) button = GetDlgItem(box.window, IDCANCEL);
   if (!button) throw DriverError("the message box has neither OK nor Cancel");
+  // As a user does, once it is in front: shown, a box is not yet active, and one dismissed
+  // before that leaves the activation where the system had it then (under Wine, the desktop).
+  auto deadline = Clock::now() + options_.timeout;
+  while (GetForegroundWindow() != box.window) {
+    if (Clock::now() > deadline)
+      throw DriverError("the message box \"" + box.text + "\" did not come to the front: " +
+                        Describe(GetForegroundWindow()) + " has the foreground");
+    ThrowIfEnded("waiting for a message box to come to the front");
+    PumpWaiting();
+    WaitABit(process_.Handle(), 5);
+  }
   PostMessageA(button, BM_CLICK, 0, 0);
-  const auto deadline = Clock::now() + options_.timeout;
+  deadline = Clock::now() + options_.timeout;
   while (IsWindow(box.window)) {
     ThrowIfEnded("dismissing a message box");
     if (Clock::now() > deadline) throw DriverError("the message box did not go");
@@ -951,16 +988,21 @@ ToUnixFn ToUnix() {
 }
 }  // namespace
 
-bool Immutable::UnderWine() { return ToUnix() != nullptr; }
-
-Immutable::Immutable(std::string path) : path_(std::move(path)) {
+std::string UnixPath(const std::string& path) {
   const ToUnixFn toUnix = ToUnix();
   WCHAR wide[MAX_PATH * 2] = {};
-  if (!toUnix || !MultiByteToWideChar(CP_ACP, 0, path_.c_str(), -1, wide, MAX_PATH * 2)) return;
+  if (!toUnix || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH * 2)) return {};
   char* unix = toUnix(wide);
-  if (!unix) return;
-  unixPath_ = unix;
+  if (!unix) return {};
+  std::string out = unix;
   HeapFree(GetProcessHeap(), 0, unix);
+  return out;
+}
+
+bool Immutable::UnderWine() { return ToUnix() != nullptr; }
+
+Immutable::Immutable(std::string path) : path_(std::move(path)), unixPath_(UnixPath(path_)) {
+  if (unixPath_.empty()) return;
   const DWORD attributes = GetFileAttributesA(path_.c_str());
   folder_ = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
   active_ = Chattr("+i", false);
@@ -1104,6 +1146,28 @@ HWND WindowThread::Create(const WindowParams& params) {
     windows_.push_back(created);
   });
   return created;
+}
+
+// ---- Scene ----
+
+Scene::Scene(Notepad notepad) {
+  if (notepad == Notepad::yes) notepad_.emplace("notepad.exe");
+}
+
+Scene::~Scene() = default;
+
+void Scene::Start() {
+  program_ = std::make_unique<Program>(KestrovaPath());
+  if (!notepad_) return;
+  notepadWindow_ = notepad_->WaitForWindow("Notepad");
+  // Made in its window's creation, before it shows: a check that it is there.
+  if (!program_->WaitUntil([&] { return FindWindowExA(notepadWindow_, nullptr, "Edit", nullptr); }))
+    throw DriverError("notepad's window has no text area");
+}
+
+Program& Scene::program() const {
+  if (!program_) throw DriverError("the scene has not started its program");
+  return *program_;
 }
 
 }  // namespace e2e

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -84,9 +85,13 @@ std::vector<HWND> ChildWindows(HWND parent);
 HWND FindControl(HWND parent, int id);
 // The top-level windows of one process with a class name (all of its windows for an empty one).
 std::vector<HWND> WindowsOfProcess(DWORD processId, std::string_view className = {});
+// Brings a top-level window to the front and waits until it has the foreground; throws, naming
+// the window that has it instead, when it does not come within the time.
+void BringToFront(HWND window, Millis timeout = 20s);
 // Real input, as a user gives it (SendInput). It goes to the foreground window, so `window` is
-// brought to the front first. A chord: the keys pressed in order, released in reverse
-// ({VK_CONTROL, 'P'}). Nothing tells when the program has taken it in.
+// brought to the front first (BringToFront). A chord: the keys pressed in order, released in
+// reverse ({VK_CONTROL, 'P'}). Nothing tells when the program has taken it in: a test waits for
+// what the keys do.
 void SendKeys(HWND window, std::initializer_list<WORD> chord);
 void SendPointerMove(POINT screen);
 void SendClick(POINT screen);  // the left button, at the point
@@ -165,10 +170,6 @@ class Process {
   bool detached_ = false;
 };
 
-// Returns once the thread that owns `window` has come back to its message loop: a few WM_NULL
-// round trips (WaitForInputIdle is no help under Wine). Throws when it does not answer.
-void WaitUntilIdle(HWND window, Millis timeout = 20s);
-
 // Lets the thread that calls it answer the messages other threads send it while it waits, for
 // at most `duration`.
 void PumpFor(Millis duration);
@@ -219,9 +220,11 @@ class Program {
   // The control of the main form with this id; throws when there is none.
   HWND Control(int id) const;
 
-  // Returns once the program has handled every action the driver sent it and answered a few
-  // WM_NULL round trips, so that what those actions posted has run too. (WaitForInputIdle is
-  // no help under Wine.) Throws if a message box is up.
+  // Returns once the program has handled every action the driver sent it, and every message
+  // posted to it before this call, by the driver or by the program itself (a mark posted
+  // behind them has been taken). Not typed input, which goes by another queue, and a handler
+  // that dispatches messages itself ("Update") takes the mark halfway. (WaitForInputIdle is no
+  // help under Wine.) Throws if a message box is up.
   void WaitIdle();
 
   // The user's actions. Each returns once the program has handled it, or with the message box
@@ -249,8 +252,9 @@ class Program {
   // A left click on the node's [+] or [-] button, which opens or closes it and leaves the
   // selection to the control.
   std::optional<MessageBoxInfo> ClickButton(HTREEITEM item);
-  // Real key input (SendInput): brings the main window to the foreground, then presses and
-  // releases each key in turn. Returns once the keys are sent; the program gets them after.
+  // Real key input (SendInput): brings the main window to the foreground (BringToFront), then
+  // presses and releases each key in turn. Returns once the keys are sent; the program gets
+  // them after.
   void PressKeys(const std::vector<WORD>& virtualKeys);
   // The window of the program's thread that has the keyboard focus, or null.
   HWND Focus() const;
@@ -258,11 +262,15 @@ class Program {
   RECT ItemScreenRect(HTREEITEM item);
 
   // Real input, as a user gives it (SendInput), which goes to the foreground window: the main
-  // window is brought to the front first. A chord: the keys pressed in order, released in
-  // reverse ({VK_CONTROL, 'P'}). Each returns once the program has taken the input in.
+  // window is brought to the front first, and the keys are sent only once it is there. A
+  // chord: the keys pressed in order, released in reverse ({VK_CONTROL, 'P'}). Each returns
+  // once the input is sent: nothing tells when the program has taken it, so a test waits for
+  // what the input does.
   void PressKeys(std::initializer_list<WORD> chord);
   void MovePointer(POINT screen);
   void ClickPointer(POINT screen);
+  // Whether a window of the program has the mouse captured, as a pick has.
+  bool Capturing() const;
   // Waits until the condition holds, pumping this thread's messages meanwhile; false when it
   // still does not after the launch timeout.
   bool WaitUntil(const std::function<bool()>& condition);
@@ -303,6 +311,7 @@ class Program {
   std::optional<MessageBoxInfo> SendAndWait(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                             const char* what);
   std::optional<MessageBoxInfo> WaitForReplies(const char* what);
+  std::optional<MessageBoxInfo> WaitForPosted(const char* what);
   LRESULT SendQuery(HWND window, UINT message, WPARAM wParam, LPARAM lParam) const;
   RECT ItemRect(HTREEITEM item);  // scrolled into view; of its text, in the tree's client area
   // Sends messages that only read, many at a time; their results in order.
@@ -339,6 +348,9 @@ class Program {
 };
 
 // ---- Files that cannot be written ----
+
+// The Unix path of a Windows path under Wine; empty on Windows.
+std::string UnixPath(const std::string& path);
 
 // Under Wine, as root, neither a read-only attribute nor a folder's permissions stop a write;
 // an immutable file or folder (chattr +i, ext4 here) does. Makes a file or a folder immutable
@@ -403,6 +415,37 @@ class WindowThread {
   HWND runner_ = nullptr;  // message-only window that runs work sent to it
   std::vector<HWND> windows_;
   std::vector<std::string> classes_;
+};
+
+// ---- A suite's scene ----
+
+// What a suite that shares one program works on: windows of the test's own, on a thread of
+// their own and made before the program starts, so that its first "Update" lists them;
+// notepad, for a real program's windows, when asked for; and the program. It ends the other
+// way round: the program first, then notepad, then the windows. A suite's scene derives from
+// this, makes its windows in its constructor and then calls Start (scene.h runs one around a
+// suite).
+class Scene {
+ public:
+  enum class Notepad { no, yes };
+  // Starts notepad, when asked for, and the thread of the windows.
+  explicit Scene(Notepad notepad = Notepad::no);
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+  virtual ~Scene();
+
+  // Starts the program, and waits for notepad's window with its text area.
+  void Start();
+  Program& program() const;
+  bool Started() const { return program_ != nullptr; }
+  HWND NotepadWindow() const { return notepadWindow_; }
+
+  WindowThread windows;
+
+ private:
+  std::optional<Process> notepad_;
+  HWND notepadWindow_ = nullptr;
+  std::unique_ptr<Program> program_;
 };
 
 }  // namespace e2e

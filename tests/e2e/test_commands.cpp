@@ -5,11 +5,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "driver.h"
+#include "scene.h"
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 namespace {
 
@@ -52,38 +58,26 @@ bool XPointer(const std::string& args) {
   return e2e::StartUnixProgram("/usr/bin/xdotool " + args);
 }
 
-struct Scene {
-  e2e::WindowThread windows;
+struct CommandsScene : e2e::Scene {
   HWND top = nullptr, child = nullptr, grandchild = nullptr, hidden = nullptr;
-  std::unique_ptr<Program> program;
+  CommandsScene() {
+    top = windows.Create({.className = "KestrovaE2EFindTop", .title = "E2E find subject",
+                          .x = 700, .y = 40, .width = 400, .height = 300});
+    child = windows.Create({.className = "KestrovaE2EFindChild", .title = "E2E find child",
+                            .style = WS_CHILD | WS_VISIBLE, .x = 10, .y = 10, .width = 300,
+                            .height = 200, .parent = top, .id = 1});
+    grandchild = windows.Create({.className = "KestrovaE2EGrandchild",
+                                 .title = "E2E find grandchild", .style = WS_CHILD | WS_VISIBLE,
+                                 .x = 10, .y = 10, .width = 100, .height = 100, .parent = child,
+                                 .id = 1});
+    hidden = windows.Create({.title = "E2E hidden subject", .style = WS_OVERLAPPEDWINDOW,
+                             .x = 60, .y = 500, .width = 220, .height = 130});
+    Start();
+  }
 };
 
-class Commands : public ::testing::Test {
+class Commands : public e2e::SceneTest<CommandsScene> {
  protected:
-  static void SetUpTestSuite() {
-    auto s = std::make_unique<Scene>();
-    s->top = s->windows.Create({.className = "KestrovaE2EFindTop", .title = "E2E find subject",
-                                .x = 700, .y = 40, .width = 400, .height = 300});
-    s->child = s->windows.Create({.className = "KestrovaE2EFindChild", .title = "E2E find child",
-                                  .style = WS_CHILD | WS_VISIBLE, .x = 10, .y = 10, .width = 300,
-                                  .height = 200, .parent = s->top, .id = 1});
-    s->grandchild = s->windows.Create({.className = "KestrovaE2EGrandchild",
-                                       .title = "E2E find grandchild",
-                                       .style = WS_CHILD | WS_VISIBLE, .x = 10, .y = 10,
-                                       .width = 100, .height = 100, .parent = s->child, .id = 1});
-    s->hidden = s->windows.Create({.title = "E2E hidden subject", .style = WS_OVERLAPPEDWINDOW,
-                                   .x = 60, .y = 500, .width = 220, .height = 130});
-    s->program = std::make_unique<Program>(e2e::KestrovaPath());
-    scene = std::move(s);
-  }
-  static void TearDownTestSuite() {
-    if (!scene) return;
-    EXPECT_EQ(scene->program->Close(), 0u);
-    scene.reset();
-  }
-  void SetUp() override { ASSERT_TRUE(scene) << "the scene could not be set up"; }
-
-  Program& program() { return *scene->program; }
   std::string Caption() { return program().Text(IDC_CAPTIONLABEL); }
   bool CaptionIs(const std::string& title) {
     return program().WaitUntil([&] { return Caption() == "Caption = " + title; });
@@ -95,28 +89,99 @@ class Commands : public ::testing::Test {
     for (HWND w : chain) node = node ? node->ChildFor(w) : nullptr;
     return node;
   }
+  // Every window's node text at every depth, every process with the fields of its record, and
+  // the program's modules, as the driver reads them itself.
+  std::vector<std::string> Desktop() {
+    std::vector<std::string> out;
+    std::function<void(HWND, const std::string&)> add = [&](HWND parent, const std::string& depth) {
+      for (HWND w : e2e::ChildWindows(parent)) {
+        out.push_back(depth + NodeText(w));
+        add(w, depth + ".");
+      }
+    };
+    add(GetDesktopWindow(), "");
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS | TH32CS_SNAPMODULE,
+                                               program().ProcessId());
+    if (snapshot == INVALID_HANDLE_VALUE) throw e2e::DriverError("no snapshot");
+    PROCESSENTRY32 p{};
+    p.dwSize = sizeof p;
+    for (BOOL ok = Process32First(snapshot, &p); ok; ok = Process32Next(snapshot, &p)) {
+      out.push_back(std::string(p.szExeFile) + " " + std::to_string(p.th32ProcessID) + " " +
+                    std::to_string(p.cntThreads) + " " + std::to_string(p.cntUsage) + " " +
+                    std::to_string(p.pcPriClassBase) + " " + std::to_string(p.th32ParentProcessID));
+    }
+    MODULEENTRY32 m{};
+    m.dwSize = sizeof m;
+    for (BOOL ok = Module32First(snapshot, &m); ok; ok = Module32Next(snapshot, &m))
+      out.push_back(std::string(m.szExePath) + " " + std::to_string(m.GlblcntUsage));
+    CloseHandle(snapshot);
+    return out;
+  }
+  // What one reading of the desktop holds that the other does not.
+  static std::vector<std::string> Changes(std::vector<std::string> a, std::vector<std::string> b) {
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    std::vector<std::string> out;
+    std::set_symmetric_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    return out;
+  }
+  // The tree, unless it changed while it was read (a rebuild answers halfway).
+  std::optional<Tree> ReadTreeIfWhole() {
+    try {
+      return program().ReadTree();
+    } catch (const e2e::DriverError&) {
+      if (!program().Running()) throw;
+      return std::nullopt;
+    }
+  }
+  // Waits for a window of the program to be in front, where the program puts it.
+  void ExpectInFront(HWND window, const char* what) {
+    EXPECT_TRUE(program().WaitUntil([&] { return GetForegroundWindow() == window; }))
+        << what << " is not in front: " << (GetForegroundWindow() ? NodeText(GetForegroundWindow()) : "no window")
+        << " is";
+  }
+  // Ctrl+P, and the wait for the pick to hold the mouse: a move before it would frame nothing.
+  void StartPick() {
+    program().PressKeys({VK_CONTROL, 'P'});
+    ASSERT_TRUE(program().WaitUntil([&] { return program().Capturing(); })) << "Ctrl+P began no pick";
+  }
   void Find(HWND dialog, const std::string& text) {
     SendMessageA(GetDlgItem(dialog, kFindText), WM_SETTEXT, 0,
                  reinterpret_cast<LPARAM>(text.c_str()));
     PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);  // "Find Next"
   }
-
-  static std::unique_ptr<Scene> scene;
 };
 
-std::unique_ptr<Scene> Commands::scene;
-
 TEST_F(Commands, F5GivesTheSameTreeAsUpdate) {
-  // The rebuild answers messages halfway, so idle is told by its end: the roots in their order
-  // after an "Update" (they start "Windows", "Processes", "Modules").
   const std::vector<std::string> updated{"Modules", "Windows", "Processes"};
-  program().PressKeys({VK_F5});
-  ASSERT_TRUE(program().WaitUntil([&] { return program().ReadTree().RootTexts() == updated; }));
-  program().WaitIdle();
-  const Tree byKey = program().ReadTree();
-  ASSERT_NE(PathTo(byKey, {scene->top}), nullptr);
-  ASSERT_FALSE(program().Press(IDC_BITBTN1));
-  EXPECT_EQ(Outline(byKey.roots), Outline(program().ReadTree().roots));
+  // The two trees are read at two moments; they are compared when the driver's own reading of
+  // the desktop was the same before and after (a process of the system may start a thread
+  // in between), and read again otherwise.
+  std::vector<std::string> byKey, byButton, changed;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const std::vector<std::string> before = Desktop();
+    // The rebuild answers messages halfway, so its end is told by the "Processes" root, rebuilt
+    // last and with no pause after it: standing last, and closed where the old one was open.
+    const Tree was = program().ReadTree();
+    ASSERT_NE(was.Root("Processes"), nullptr);
+    ASSERT_FALSE(program().Open(was.Root("Processes")->item));
+    program().PressKeys({VK_F5});
+    ASSERT_TRUE(program().WaitUntil([&] {
+      const std::optional<Tree> t = ReadTreeIfWhole();
+      return t && t->RootTexts() == updated && !t->Root("Processes")->expanded;
+    })) << "F5 did not rebuild the tree";
+    const Tree tree = program().ReadTree();
+    ASSERT_NE(PathTo(tree, {scene->top}), nullptr);
+    byKey = Outline(tree.roots);
+    ASSERT_FALSE(program().Press(IDC_BITBTN1));
+    byButton = Outline(program().ReadTree().roots);
+    changed = Changes(before, Desktop());
+    if (changed.empty()) break;
+  }
+  ASSERT_TRUE(changed.empty()) << "the desktop changed under every try, last: " << changed.front();
+  const std::vector<std::string> differ = Changes(byKey, byButton);
+  EXPECT_TRUE(byKey == byButton) << differ.size() << " lines differ, the first: "
+                                 << (differ.empty() ? "(the order)" : differ.front());
 }
 
 TEST_F(Commands, FindReachesAGrandchildByItsClassBeforeAnyNodeAboveItWasOpened) {
@@ -128,6 +193,7 @@ TEST_F(Commands, FindReachesAGrandchildByItsClassBeforeAnyNodeAboveItWasOpened) 
   program().PressKeys({VK_CONTROL, 'F'});
   ASSERT_TRUE(program().WaitUntil([&] { return program().FindDialog() != nullptr; }));
   HWND dialog = program().FindDialog();
+  ExpectInFront(dialog, "the Find dialog just opened");
   Find(dialog, "kestrovae2egrandchild");  // "Match case" is off
   ASSERT_TRUE(CaptionIs("E2E find grandchild"));
   const Tree found = program().ReadTree();
@@ -150,7 +216,7 @@ TEST_F(Commands, FindReachesAGrandchildByItsClassBeforeAnyNodeAboveItWasOpened) 
   // for another try, not left behind the form.
   EXPECT_EQ(box.owner, dialog);
   program().Dismiss(box);
-  EXPECT_TRUE(program().WaitUntil([&] { return GetForegroundWindow() == dialog; }));
+  ExpectInFront(dialog, "the Find dialog, its message dismissed,");
   const auto order = e2e::TopLevelWindows();
   EXPECT_LT(std::find(order.begin(), order.end(), dialog) - order.begin(),
             std::find(order.begin(), order.end(), program().MainWindow()) - order.begin());
@@ -210,7 +276,7 @@ TEST_F(Commands, PickSelectsAGrandchildByPointingWithItsAncestorsOpen) {
                               .x = 30, .y = 30, .width = 100, .height = 100, .parent = child,
                               .id = 1});
   w.Run([&] { ShowWindow(top, SW_SHOWNOACTIVATE); });
-  program().PressKeys({VK_CONTROL, 'P'});
+  ASSERT_NO_FATAL_FAILURE(StartPick());
   program().MovePointer(e2e::Middle(e2e::ScreenRect(grandchild)));
   ASSERT_TRUE(program().WaitUntil([&] { return Text(Union(Frames())) == Text(e2e::ScreenRect(grandchild)); }))
       << Text(Union(Frames())) << " framed, not " << Text(e2e::ScreenRect(grandchild)) << " at "
@@ -230,12 +296,19 @@ TEST_F(Commands, PickSelectsAGrandchildByPointingWithItsAncestorsOpen) {
 TEST_F(Commands, EscCancelsAPickAndLeavesTheTreeAsItWas) {
   const Tree before = program().ReadTree();
   const std::string caption = Caption();
-  program().PressKeys({VK_CONTROL, 'P'});
+  ASSERT_NO_FATAL_FAILURE(StartPick());
   program().MovePointer(e2e::Middle(e2e::ScreenRect(scene->child)));
   ASSERT_TRUE(program().WaitUntil([&] { return !Frames().empty(); }));
   program().PressKeys({VK_ESCAPE});
-  EXPECT_TRUE(program().WaitUntil([&] { return Frames().empty(); }));
-  program().MovePointer(e2e::Middle(e2e::ScreenRect(scene->grandchild)));  // no longer pointing
+  EXPECT_TRUE(program().WaitUntil([&] { return Frames().empty() && !program().Capturing(); }));
+  // No longer pointing: with the capture gone, the move goes to the window under the pointer.
+  const POINT at = e2e::Middle(e2e::ScreenRect(scene->grandchild));
+  program().MovePointer(at);
+  EXPECT_TRUE(program().WaitUntil([&] {
+    POINT now{};
+    return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+  }));
+  program().WaitIdle();
   EXPECT_TRUE(Frames().empty());
   const Tree after = program().ReadTree();
   EXPECT_EQ(Outline(after.roots), Outline(before.roots));
@@ -253,8 +326,7 @@ TEST_F(Commands, PickFollowsTheDisplaysOwnPointerOverAnotherProgramsWindow) {
   HWND child = w.Create({.title = "E2E pointer child", .style = WS_CHILD | WS_VISIBLE, .x = 20,
                          .y = 20, .width = 200, .height = 120, .parent = top, .id = 1});
   w.Run([&] { ShowWindow(top, SW_SHOWNOACTIVATE); });
-  program().PressKeys({VK_CONTROL, 'P'});
-  program().WaitIdle();
+  ASSERT_NO_FATAL_FAILURE(StartPick());
   const POINT at = e2e::Middle(e2e::ScreenRect(child));
   ASSERT_TRUE(XPointer("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y)));
   ASSERT_TRUE(program().WaitUntil([&] {

@@ -59,15 +59,22 @@ LaunchOptions SameFolder() {
   return options;
 }
 
-// What the title bar's buttons do.
+// What the title bar's buttons do: posted, as a click there is, and waited for by its effect.
 void SysCommand(Program& program, WPARAM command) {
   PostMessageA(program.MainWindow(), WM_SYSCOMMAND, command, 0);
-  program.WaitIdle();
+  const bool zoomed = command == SC_MAXIMIZE;
+  ASSERT_TRUE(program.WaitUntil([&] { return (IsZoomed(program.MainWindow()) != 0) == zoomed; }))
+      << "the window is " << (zoomed ? "not" : "still") << " maximized";
 }
 
 void MoveTo(Program& program, const RECT& r) {
   SetWindowPos(program.MainWindow(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(program.WaitUntil([&] {
+    const RECT now = WindowRect(program.MainWindow());
+    return EqualRect(&now, &r) != 0;
+  }))
+      << "the window is at " << Show(WindowRect(program.MainWindow())) << ", not " << Show(r);
   program.WaitIdle();
 }
 
@@ -112,6 +119,8 @@ TEST(Placement, WindowComesBackWhereItWasLeftAndMaximizedOverItsNormalBounds) {
   EXPECT_TRUE(IsWindowVisible(third.MainWindow()));
   SysCommand(third, SC_RESTORE);
   EXPECT_FALSE(IsZoomed(third.MainWindow()));
+  // The style goes before the window has its normal bounds back.
+  third.WaitUntil([&] { return Show(WindowRect(third.MainWindow())) == Show(placed); });
   EXPECT_EQ(Show(WindowRect(third.MainWindow())), Show(placed));
   EXPECT_EQ(third.Close(), 0u);
 
@@ -159,6 +168,11 @@ TEST(Placement, FileThatCannotBeWrittenIsReportedAndTheProgramStillEnds) {
       if (e2e::Immutable::UnderWine())
         ADD_FAILURE() << "could not make the folder unwritable with chattr";
     } else {
+      // Longer than what the save writes: written over in place, the file must lose its tail.
+      const std::string longer = kSection + "Visible=1\r\nMax=0\r\nTop=000087\r\nLeft=000123\r\n"
+                                            "Width=000420\r\nHeight=000310\r\n";
+      WriteAll(ini, longer);
+      ASSERT_EQ(ReadAll(ini), longer);
       Program program(first.ExePath(), SameFolder());
       MoveTo(program, Rect(200, 100, 400, 300));
       EXPECT_EQ(program.Close(), 0u);
@@ -185,6 +199,96 @@ TEST(Placement, FileThatCannotBeWrittenIsReportedAndTheProgramStillEnds) {
       EXPECT_FALSE(Exists(ini));
     }
   }
+}
+
+// A small file system of its own, an ext4 image mounted on a loop device (as root, under Wine),
+// unmounted and removed when this goes. Nothing tells when a Unix program has done its work:
+// each step leaves a file whose coming is waited for.
+class LoopDisk {
+ public:
+  LoopDisk() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    folder_ = std::string(temp) + "kestrova-disk-" + std::to_string(GetCurrentProcessId()) + "-" +
+              std::to_string(GetTickCount());
+    if (!CreateDirectoryA(folder_.c_str(), nullptr)) return;
+    unix_ = e2e::UnixPath(folder_);
+    if (unix_.empty()) return;
+    // 1 MB: room for the exe and a few blocks more.
+    const std::string u = "'" + unix_ + "'";
+    Run("truncate -s 1M " + u + "/image && mkfs.ext4 -q -F " + u + "/image >/dev/null 2>&1 && mkdir " + u +
+            "/disk && mount -o loop " + u + "/image " + u + "/disk && touch " + u + "/disk/mounted",
+        Mount() + "\\mounted");
+    mounted_ = Exists(Mount() + "\\mounted") && DeleteFileA((Mount() + "\\mounted").c_str());
+  }
+  LoopDisk(const LoopDisk&) = delete;
+  LoopDisk& operator=(const LoopDisk&) = delete;
+  ~LoopDisk() {
+    if (!unix_.empty()) {
+      const std::string u = "'" + unix_ + "'";
+      Run("{ umount " + u + "/disk || umount -l " + u + "/disk; } ; rm -rf " + u + "/disk " + u +
+              "/image; touch " + u + "/unmounted",
+          folder_ + "\\unmounted");
+      DeleteFileA((folder_ + "\\unmounted").c_str());
+    }
+    RemoveDirectoryA(folder_.c_str());
+  }
+  bool Mounted() const { return mounted_; }
+  std::string Mount() const { return folder_ + "\\disk"; }
+
+ private:
+  static void Run(const std::string& script, const std::string& done) {
+    if (!e2e::StartUnixProgram("/bin/sh -c \"" + script + "\"")) return;
+    for (int i = 0; i < 600 && !Exists(done); ++i) Sleep(50);
+  }
+
+  std::string folder_, unix_;
+  bool mounted_ = false;
+};
+
+// Fills a disk: a file written in ever smaller pieces until not one byte more goes.
+void Fill(const std::string& path) {
+  const e2e::UniqueHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(file) << "cannot make " << path;
+  const std::string piece(64 * 1024, 'f');
+  for (DWORD size = 64 * 1024; size > 0; size /= 4) {
+    DWORD written = 0;
+    while (WriteFile(file.Get(), piece.data(), size, &written, nullptr) && written == size) {
+    }
+  }
+  FlushFileBuffers(file.Get());
+}
+
+// The disk full, and the folder taking no new file, so that the save is written in place: a
+// value made longer is refused, and the file of 8,192 bytes is as it was, its end included.
+TEST(Placement, AFullDiskRefusesTheSaveAndLeavesTheFileAsItWas) {
+  if (!e2e::Immutable::UnderWine()) GTEST_SKIP() << "a loop device needs Wine as root";
+  LoopDisk disk;
+  ASSERT_TRUE(disk.Mounted()) << "could not mount a loop device (as root, under Wine)";
+  const std::string& source = e2e::KestrovaPath();
+  const std::string exe = disk.Mount() + source.substr(source.find_last_of("\\/"));
+  ASSERT_TRUE(CopyFileA(source.c_str(), exe.c_str(), TRUE)) << "cannot copy " << source;
+  const std::string ini = exe.substr(0, exe.rfind('.')) + ".ini";
+  std::string before = kSection + "Visible=1\r\nMax=0\r\nTop=87\r\nLeft=123\r\nWidth=420\r\n"
+                                  "Height=310\r\n; ";
+  before += std::string(8192 - before.size() - 2, '-') + "\r\n";
+  ASSERT_NO_FATAL_FAILURE(WriteAll(ini, before));
+  ASSERT_NO_FATAL_FAILURE(Fill(disk.Mount() + "\\filler"));
+  {
+    e2e::Immutable locked(disk.Mount());
+    ASSERT_TRUE(locked.Active()) << "could not make the folder unwritable with chattr";
+    LaunchOptions options;
+    options.freshFolder = false;
+    Program program(exe, options);
+    MoveTo(program, Rect(1000, 100, 200, 150));  // "Top=100", "Left=1000": longer
+    CloseOverAFileItCannotWrite(program, "a full disk");
+  }
+  EXPECT_TRUE(ReadAll(ini) == before) << "the file is now " << ReadAll(ini).value_or("gone").size()
+                                      << " bytes, not " << before.size();
+  DeleteFileA((disk.Mount() + "\\filler").c_str());
+  DeleteFileA(ini.c_str());
+  DeleteFileA(exe.c_str());
 }
 
 }  // namespace

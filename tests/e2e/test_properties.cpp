@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "scene.h"
 // After windows.h, which it needs.
 #include <tlhelp32.h>
 
@@ -128,26 +129,6 @@ std::map<std::string, std::string> HiddenStateLines(HWND w, HWND otherProcesssWi
   return lines;
 }
 
-// Keys as a user presses them, into a window brought to the front.
-void PressKeysInto(HWND window, std::initializer_list<WORD> chord) {
-  SetForegroundWindow(window);
-  std::vector<INPUT> inputs;
-  for (WORD key : chord) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = key;
-    inputs.push_back(in);
-  }
-  for (auto it = chord.end(); it != chord.begin();) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = *--it;
-    in.ki.dwFlags = KEYEVENTF_KEYUP;
-    inputs.push_back(in);
-  }
-  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
-
 void SetClipboard(const std::string& text) {
   if (!OpenClipboard(nullptr)) throw e2e::DriverError("cannot open the clipboard");
   EmptyClipboard();
@@ -191,64 +172,48 @@ PixelCount CountPixels(const RECT& r, COLORREF first, COLORREF second) {
 
 // The scene: an owner with an owned window holding an Edit of two lines; a hidden and a visible
 // window; a window three levels deep beside another; notepad; and the program after "Update".
-struct Scene {
-  e2e::WindowThread windows;
-  e2e::Process notepad{"notepad.exe"};
-  HWND notepadWindow = nullptr;
+struct PropertiesScene : e2e::Scene {
   HWND owner = nullptr, owned = nullptr, edit = nullptr;
   HWND hidden = nullptr, visible = nullptr;
   HWND top = nullptr, kid = nullptr, grandkid = nullptr, other = nullptr;
-  std::unique_ptr<Program> program;
-};
 
-class Properties : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    auto s = std::make_unique<Scene>();
-    e2e::WindowThread& w = s->windows;
-    s->owner = w.Create({.title = "E2E owner", .x = 700, .y = 10, .width = 200, .height = 100});
-    s->owned = w.Create({.title = "E2E owned", .style = WS_POPUP | WS_CAPTION | WS_VISIBLE,
-                         .x = 700, .y = 150, .width = 300, .height = 200, .parent = s->owner});
+  PropertiesScene() : Scene(Notepad::yes) {
+    e2e::WindowThread& w = windows;
+    owner = w.Create({.title = "E2E owner", .x = 700, .y = 10, .width = 200, .height = 100});
+    owned = w.Create({.title = "E2E owned", .style = WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                      .x = 700, .y = 150, .width = 300, .height = 200, .parent = owner});
     w.Run([&] {
       // The system's Edit, not a class of ours of that name.
-      s->edit = CreateWindowExA(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE,
-                                10, 10, 200, 60, s->owned, reinterpret_cast<HMENU>(77),
-                                GetModuleHandleA(nullptr), nullptr);
-      SetWindowTextA(s->edit, "hello\r\nworld");
+      edit = CreateWindowExA(WS_EX_CLIENTEDGE, "Edit", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE,
+                             10, 10, 200, 60, owned, reinterpret_cast<HMENU>(77),
+                             GetModuleHandleA(nullptr), nullptr);
+      SetWindowTextA(edit, "hello\r\nworld");
     });
-    s->hidden = w.Create({.title = "E2E grey hidden", .style = WS_OVERLAPPEDWINDOW, .x = 900,
-                          .y = 400});
-    s->visible = w.Create({.title = "E2E grey visible", .x = 900, .y = 550});
-    auto kid = [&](HWND parent, const char* title, int id) {
+    hidden = w.Create({.title = "E2E grey hidden", .style = WS_OVERLAPPEDWINDOW, .x = 900,
+                       .y = 400});
+    visible = w.Create({.title = "E2E grey visible", .x = 900, .y = 550});
+    auto kidOf = [&](HWND parent, const char* title, int id) {
       return w.Create({.title = title, .style = WS_CHILD | WS_VISIBLE, .width = 20, .height = 20,
                        .parent = parent, .id = id});
     };
-    s->top = w.Create({.title = "E2E keep top", .x = 900, .y = 700});
-    s->kid = kid(s->top, "E2E keep kid", 1);
-    kid(s->top, "E2E keep kid 2", 2);  // so that the top window can still open without the kid
-    s->grandkid = kid(s->kid, "E2E keep grandkid", 1);
-    kid(s->grandkid, "E2E keep leaf", 1);
-    s->other = w.Create({.title = "E2E keep other", .x = 900, .y = 800});
-    kid(kid(s->other, "E2E other kid", 1), "E2E other grandkid", 1);
+    top = w.Create({.title = "E2E keep top", .x = 900, .y = 700});
+    kid = kidOf(top, "E2E keep kid", 1);
+    kidOf(top, "E2E keep kid 2", 2);  // so that the top window can still open without the kid
+    grandkid = kidOf(kid, "E2E keep grandkid", 1);
+    kidOf(grandkid, "E2E keep leaf", 1);
+    other = w.Create({.title = "E2E keep other", .x = 900, .y = 800});
+    kidOf(kidOf(other, "E2E other kid", 1), "E2E other grandkid", 1);
 
-    s->program = std::make_unique<Program>(e2e::KestrovaPath());
-    s->notepadWindow = s->notepad.WaitForWindow("Notepad");
-    e2e::WaitUntilIdle(s->notepadWindow);
+    Start();
     // Room for the nodes to be seen, clear of the test's windows.
-    SetWindowPos(s->program->MainWindow(), HWND_TOP, 0, 0, 600, 760, SWP_NOACTIVATE);
-    const auto box = s->program->Press(IDC_BITBTN1);
+    SetWindowPos(program().MainWindow(), HWND_TOP, 0, 0, 600, 760, SWP_NOACTIVATE);
+    const auto box = program().Press(IDC_BITBTN1);
     if (box) ADD_FAILURE() << "\"Update\" showed: " << box->text;
-    scene = std::move(s);
   }
-  static void TearDownTestSuite() {
-    if (scene && scene->program) scene->program->Close();
-    scene.reset();
-  }
-  void SetUp() override {
-    if (!scene || !scene->program || !scene->program->Running()) GTEST_SKIP() << "no program";
-  }
-  Program& program() { return *scene->program; }
+};
 
+class Properties : public e2e::SceneTest<PropertiesScene> {
+ protected:
   // The node of a window along a path from the "Windows" root, in a fresh reading.
   const TreeNode* NodeOf(const Tree& tree, std::initializer_list<HWND> path) {
     const TreeNode* node = tree.Root("Windows");
@@ -270,7 +235,7 @@ class Properties : public ::testing::Test {
     return program().Text(e2e::FindControl(dialog, IDC_PROPERTIESMEMO));
   }
   void CloseDialog(HWND dialog) {
-    PressKeysInto(dialog, {VK_ESCAPE});
+    e2e::SendKeys(dialog, {VK_ESCAPE});
     EXPECT_TRUE(program().WaitUntil([&] { return !IsWindowVisible(dialog); }))
         << "Esc left the dialog open";
   }
@@ -284,10 +249,7 @@ class Properties : public ::testing::Test {
     EXPECT_TRUE(program().WaitUntil([&] { return program().Text(label) == caption; }))
         << "Shift+F5 did not select again what " << caption << " describes";
   }
-
-  static std::unique_ptr<Scene> scene;
 };
-std::unique_ptr<Scene> Properties::scene;
 
 TEST_F(Properties, OfAnEditEqualTheDriversReadingAndCopyPutsThemOnTheClipboard) {
   Tree tree = program().ReadTree();
@@ -373,22 +335,21 @@ TEST_F(Properties, OfAnEditEqualTheDriversReadingAndCopyPutsThemOnTheClipboard) 
 
 TEST_F(Properties, OfAStoppedProgramReadNotRespondingWithinASecondWhileTheProgramAnswers) {
   const Tree tree = program().ReadTree();
-  const TreeNode* node = NodeOf(tree, {scene->notepadWindow});
+  const TreeNode* node = NodeOf(tree, {scene->NotepadWindow()});
   ASSERT_NE(node, nullptr);
   ASSERT_FALSE(program().Select(node->item));
   HWND dialog = nullptr;
   // In front before notepad stops: taking the front from a stopped program waits for it.
-  SetForegroundWindow(program().MainWindow());
-  program().WaitIdle();
+  e2e::BringToFront(program().MainWindow());
   {
-    e2e::StoppedThread stopped(scene->notepadWindow);
+    e2e::StoppedThread stopped(scene->NotepadWindow());
     const auto t0 = Clock::now();
     program().PressKeys({VK_MENU, VK_RETURN});
     dialog = Dialog();
     ASSERT_NE(dialog, nullptr);
     program().WaitUntil([&] { return Lines(DialogText(dialog))["Text"] == "(not responding)"; });
     const auto took = Clock::now() - t0;
-    const std::string handle = e2e::HandleText(scene->notepadWindow) + " ";
+    const std::string handle = e2e::HandleText(scene->NotepadWindow()) + " ";
     EXPECT_EQ(Lines(DialogText(dialog))["Handle"].substr(0, handle.size()), handle);
     EXPECT_EQ(Lines(DialogText(dialog))["Text"], "(not responding)");
     EXPECT_LT(took, 1s) << "the properties waited on the stopped program";
@@ -396,7 +357,7 @@ TEST_F(Properties, OfAStoppedProgramReadNotRespondingWithinASecondWhileTheProgra
     EXPECT_FALSE(program().Press(IDC_BITBTN1));
   }
   SendMessageA(e2e::FindControl(dialog, IDC_REFRESHBTN), BM_CLICK, 0, 0);
-  EXPECT_EQ(Lines(DialogText(dialog))["Text"], e2e::WindowTitle(scene->notepadWindow));
+  EXPECT_EQ(Lines(DialogText(dialog))["Text"], e2e::WindowTitle(scene->NotepadWindow()));
   CloseDialog(dialog);
 }
 
@@ -471,7 +432,7 @@ TEST_F(Properties, AHiddenWindowsNodeIsDrawnGreyAVisibleOnesNotAGoneOnesStruckOu
   ASSERT_NE(root, nullptr);
   ASSERT_FALSE(program().Open(root->item));
   ASSERT_FALSE(program().Select(tree.Root("Modules")->item));  // no window node highlighted
-  SetForegroundWindow(program().MainWindow());
+  e2e::BringToFront(program().MainWindow());
   const COLORREF grey = GetSysColor(COLOR_GRAYTEXT), text = GetSysColor(COLOR_WINDOWTEXT);
   auto look = [&](HWND window) {
     const TreeNode* node = NodeOf(tree, {window});

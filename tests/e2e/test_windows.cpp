@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "scene.h"
 
 namespace {
 
@@ -132,11 +133,7 @@ struct DesktopSeen {
   std::vector<Texts> childTexts;  // of each top-level window, its direct children in Z order
 };
 
-struct Scene {
-  e2e::WindowThread windows;
-  e2e::Process notepad{"notepad.exe"};  // a real program's window with real children
-  HWND notepadWindow = nullptr;
-
+struct WindowsScene : e2e::Scene {
   HWND panelSubject = nullptr;  // known rectangle, title and class; 2 children, 1 with 3
   HWND treeSubject = nullptr;   // children "Child A" (with 3 of its own) and "Child B" (none)
   HWND childA = nullptr, childB = nullptr;
@@ -148,16 +145,12 @@ struct Scene {
   std::string longTitle = std::string(200, 'T') + std::string(100, 'u');  // 300 characters
   std::string longClass = "KestrovaE2E" + std::string(89, 'C');           // 100 characters
 
-  std::unique_ptr<Program> program;
   DesktopSeen seen;
   Tree tree;  // read right after "Update"
-};
 
-class AfterUpdate : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    auto s = std::make_unique<Scene>();
-    e2e::WindowThread& w = s->windows;
+  // Beside them notepad, a real program's window with real children.
+  WindowsScene() : Scene(Notepad::yes) {
+    e2e::WindowThread& w = windows;
     auto top = [&](const std::string& title, RECT r, DWORD style = kShown,
                    const std::string& cls = "KestrovaE2EWindow") {
       return w.Create({.className = cls,
@@ -177,51 +170,39 @@ class AfterUpdate : public ::testing::Test {
                        .parent = parent,
                        .id = id});
     };
-    s->panelSubject =
-        top("E2E panel subject", {10, 20, 310, 220}, kShown, "KestrovaE2EPanelSubject");
-    HWND one = kid(s->panelSubject, "one", 1);
-    kid(s->panelSubject, "two", 2);
+    panelSubject = top("E2E panel subject", {10, 20, 310, 220}, kShown, "KestrovaE2EPanelSubject");
+    HWND one = kid(panelSubject, "one", 1);
+    kid(panelSubject, "two", 2);
     for (int i = 0; i < 3; ++i) kid(one, "one's " + std::to_string(i), i + 1);
 
-    s->treeSubject = top("E2E tree subject", {340, 20, 640, 220});
-    s->childA = kid(s->treeSubject, "Child A", 1);
-    s->childB = kid(s->treeSubject, "Child B", 2);
-    for (int i = 0; i < 3; ++i) kid(s->childA, "A's " + std::to_string(i), i + 1);
+    treeSubject = top("E2E tree subject", {340, 20, 640, 220});
+    childA = kid(treeSubject, "Child A", 1);
+    childB = kid(treeSubject, "Child B", 2);
+    for (int i = 0; i < 3; ++i) kid(childA, "A's " + std::to_string(i), i + 1);
 
-    s->hidden = top("E2E hidden window", {30, 40, 230, 140}, WS_OVERLAPPEDWINDOW);
-    s->untitled = top("", {-8, -30, 112, 60});
-    s->disabled = top("E2E disabled window", {50, 300, 210, 420}, kShown | WS_DISABLED);
-    s->maximized = top("E2E maximized window", {70, 70, 270, 220}, kShown | WS_MAXIMIZE);
-    s->longNamed = top(s->longTitle, {400, 400, 650, 550}, kShown, s->longClass);
-    s->longChild = kid(s->longNamed, "Child of the long one", 1);
+    hidden = top("E2E hidden window", {30, 40, 230, 140}, WS_OVERLAPPEDWINDOW);
+    untitled = top("", {-8, -30, 112, 60});
+    disabled = top("E2E disabled window", {50, 300, 210, 420}, kShown | WS_DISABLED);
+    maximized = top("E2E maximized window", {70, 70, 270, 220}, kShown | WS_MAXIMIZE);
+    longNamed = top(longTitle, {400, 400, 650, 550}, kShown, longClass);
+    longChild = kid(longNamed, "Child of the long one", 1);
 
-    s->program = std::make_unique<Program>(e2e::KestrovaPath());
-    s->notepadWindow = s->notepad.WaitForWindow("Notepad");
-    e2e::WaitUntilIdle(s->notepadWindow);
-    e2e::WaitUntilIdle(s->program->MainWindow());
-
-    const auto box = s->program->Press(IDC_BITBTN1);
+    Start();
+    const auto box = program().Press(IDC_BITBTN1);
     // Nothing makes or moves a window between the program's reading and this one.
-    s->seen.topLevel = e2e::TopLevelWindows();
-    s->seen.texts = NodeTexts(s->seen.topLevel);
-    for (HWND window : s->seen.topLevel)
-      s->seen.childTexts.push_back(NodeTexts(e2e::ChildWindows(window)));
+    seen.topLevel = e2e::TopLevelWindows();
+    seen.texts = NodeTexts(seen.topLevel);
+    for (HWND window : seen.topLevel) seen.childTexts.push_back(NodeTexts(e2e::ChildWindows(window)));
     if (box) {
       ADD_FAILURE() << "\"Update\" showed: " << box->text;
-      s->program->Dismiss(*box);
+      program().Dismiss(*box);
     }
-    s->tree = s->program->ReadTree();
-    scene = std::move(s);
+    tree = program().ReadTree();
   }
+};
 
-  static void TearDownTestSuite() {
-    if (!scene) return;
-    EXPECT_EQ(scene->program->Close(), 0u);
-    scene.reset();
-  }
-
-  void SetUp() override { ASSERT_TRUE(scene) << "the scene could not be set up"; }
-
+class AfterUpdate : public e2e::SceneTest<WindowsScene> {
+ protected:
   static const TreeNode& WindowsRoot(const Tree& tree) {
     const TreeNode* root = tree.Root("Windows");
     if (!root) throw e2e::DriverError("no \"Windows\" root");
@@ -231,12 +212,7 @@ class AfterUpdate : public ::testing::Test {
   static const TreeNode* NodeOf(const Tree& tree, HWND window) {
     return WindowsRoot(tree).ChildFor(window);
   }
-  Program& program() { return *scene->program; }
-
-  static std::unique_ptr<Scene> scene;
 };
-
-std::unique_ptr<Scene> AfterUpdate::scene;
 
 TEST_F(AfterUpdate, TopLevelReadsModulesWindowsProcesses) {
   EXPECT_EQ(scene->tree.RootTexts(), (Texts{"Modules", "Windows", "Processes"}));
@@ -295,9 +271,9 @@ TEST_F(AfterUpdate, TopLevelNodesAreLoadedWithTheirChildrenInReverseOrderAndNotL
 }
 
 TEST_F(AfterUpdate, NotepadsNodeHoldsItsRealChildrenInReverseOrder) {
-  const TreeNode* node = NodeOf(scene->tree, scene->notepadWindow);
+  const TreeNode* node = NodeOf(scene->tree, scene->NotepadWindow());
   ASSERT_NE(node, nullptr);
-  const std::vector<HWND> kids = e2e::ChildWindows(scene->notepadWindow);
+  const std::vector<HWND> kids = e2e::ChildWindows(scene->NotepadWindow());
   ASSERT_FALSE(kids.empty());
   EXPECT_EQ(node->ChildTexts(), Reversed(NodeTexts(kids)));
   EXPECT_EQ(node->image, 2);
@@ -322,14 +298,14 @@ TEST_F(AfterUpdate, OpeningAWindowNodeLoadsItsChildrenAndOpeningARootAddsNothing
   EXPECT_EQ(program().ReadTree().Count(), before);
 
   // Notepad, as a user opens it: each child gets its own children and a folder.
-  box = program().Open(NodeOf(program().ReadTree(), scene->notepadWindow)->item);
+  box = program().Open(NodeOf(program().ReadTree(), scene->NotepadWindow())->item);
   ASSERT_FALSE(box) << box->text;
   {
     const Tree tree = program().ReadTree();
-    const TreeNode* node = NodeOf(tree, scene->notepadWindow);
+    const TreeNode* node = NodeOf(tree, scene->NotepadWindow());
     ASSERT_NE(node, nullptr);
     EXPECT_TRUE(node->expanded);
-    for (HWND kid : e2e::ChildWindows(scene->notepadWindow)) {
+    for (HWND kid : e2e::ChildWindows(scene->NotepadWindow())) {
       const TreeNode* child = node->ChildFor(kid);
       ASSERT_NE(child, nullptr) << NodeText(kid);
       const std::vector<HWND> grandchildren = e2e::ChildWindows(kid);
@@ -539,7 +515,7 @@ bool HandlesPostedInputWithin(const Program& program, e2e::Millis timeout) {
 
 TEST_F(AfterUpdate, ShowAndHideOnTheWindowOfAStoppedProgramLeaveTheProgramAnswering) {
   using namespace std::chrono_literals;
-  const HWND window = scene->notepadWindow;
+  const HWND window = scene->NotepadWindow();
   const HTREEITEM item = NodeOf(program().ReadTree(), window)->item;
   auto box = program().Select(item);
   ASSERT_FALSE(box) << box->text;

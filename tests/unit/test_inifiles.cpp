@@ -244,4 +244,71 @@ TEST_F(IniFile, RefusedWriteRaisesWithThePathAndLosesNothing) {
   }
 }
 
+// Where no new file can be made beside the file, it is written over itself: what it holds
+// afterwards is exactly what a write through a new file leaves, whether the text grows or
+// shrinks (the tail of a longer old text is cut off), with room on the disk to spare or just
+// enough.
+TEST_F(IniFile, AWriteInPlaceLeavesExactlyTheNewText) {
+  const std::string tail = "; a last line\r\n";
+  const struct {
+    const char* what;
+    std::string before;
+    std::string value;
+    long long freeBytes;
+  } cases[] = {
+      {"shorter", "[S]\r\nk=" + std::string(300, '1') + "\r\n" + tail, "2", -1},
+      {"much shorter, no room", "[S]\r\nk=" + std::string(8192, '1') + "\r\n", "2", 0},
+      {"as long", "[S]\r\nk=1\r\n" + tail, "2", 0},
+      {"longer", "[S]\r\nk=1\r\n" + tail, "12345", -1},
+      {"longer, room for just that", "[S]\r\nk=1\r\n" + tail, "12345", 4},
+      {"a new key", tail, "7", -1},
+  };
+  for (const auto& c : cases) {
+    os::sim::SimFiles reference;
+    reference.files[kPath] = c.before;
+    ui::TIniFile(reference, kPath).WriteString("S", "k", c.value);
+    files = {};
+    Put(c.before);
+    files.noNewFiles = true;
+    files.freeBytes = c.freeBytes;
+    ini.WriteString("S", "k", c.value);
+    EXPECT_EQ(Get(), reference.files[kPath]) << c.what;
+    EXPECT_EQ(files.writes.size(), 1u) << c.what;
+  }
+}
+
+// A disk too full for the new text: the write is refused and the file is as it was, whether
+// it was to be replaced by a new file or written over itself, with no room at all or room
+// for part of the new text.
+TEST_F(IniFile, AWriteTheDiskCannotHoldIsRefusedAndLeavesTheFileAsItWas) {
+  // 8,192 bytes, and a value made 5 bytes longer.
+  const std::string before = "[S]\r\nk=12345\r\n; " + std::string(8192 - 18, 'x') + "\r\n";
+  ASSERT_EQ(before.size(), 8192u);
+  const struct {
+    const char* what;
+    bool noNewFiles;
+    long long freeBytes;
+  } cases[] = {
+      {"in place, no room", true, 0},
+      {"in place, room for 4 of the 5 bytes", true, 4},
+      {"a new file, room for the growth only", false, 5},
+      {"a new file, no room", false, 0},
+  };
+  for (const auto& c : cases) {
+    files = {};
+    Put(before);
+    files.noNewFiles = c.noNewFiles;
+    files.freeBytes = c.freeBytes;
+    try {
+      ini.WriteString("S", "k", "1234567890");
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const ui::EIniFileException& e) {
+      EXPECT_STREQ(e.what(), "Unable to write to C:\\Tools\\tool.ini") << c.what;
+    }
+    EXPECT_EQ(Get(), before) << c.what;
+    EXPECT_EQ(files.freeBytes, c.freeBytes) << c.what << ": the room taken was not given back";
+    EXPECT_TRUE(files.writes.empty()) << c.what;
+  }
+}
+
 }  // namespace

@@ -145,6 +145,32 @@ TEST_F(Win32Form, ClipboardHoldsTheTextAsText) {
   CloseClipboard();
 }
 
+DWORD WINAPI HoldClipboard(void* opened) {
+  const BOOL held = OpenClipboard(nullptr);
+  SetEvent(static_cast<HANDLE>(opened));
+  Sleep(60);
+  if (held) CloseClipboard();
+  return held ? 0 : 1;
+}
+
+// Held for a moment by another program, as one that watches the clipboard holds it: the text
+// goes on once it is free.
+TEST_F(Win32Form, ClipboardHeldForAMomentByAnotherThreadStillTakesTheText) {
+  HANDLE opened = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(opened);
+  HANDLE holder = CreateThread(nullptr, 0, HoldClipboard, opened, 0, nullptr);
+  ASSERT_TRUE(holder);
+  WaitForSingleObject(opened, 5000);
+  EXPECT_NO_THROW(ui::Clipboard().SetAsText("held, then free"));
+  WaitForSingleObject(holder, 5000);
+  DWORD code = 1;
+  GetExitCodeThread(holder, &code);
+  EXPECT_EQ(code, 0u) << "the other thread could not hold the clipboard";
+  CloseHandle(holder);
+  CloseHandle(opened);
+  EXPECT_EQ(ui::Clipboard().AsText(), "held, then free");
+}
+
 TEST_F(Win32Form, FrameWindowsStandAroundTheRectangleTakeNoInputAndGoWithThePeer) {
   const ui::Bounds b{200, 150, 120, 80};
   auto frame = backend->ShowFrame(b);

@@ -18,6 +18,12 @@ class SimFiles final : public Files {
   std::set<std::string> readOnly;            // writes to these paths are refused
   bool refuseAllWrites = false;              // a read-only folder, a full disk
   int writesLeft = -1;                       // writes accepted before all others fail; -1: no limit
+  // The folder takes no new file: an existing file is written over itself (os::WriteInPlace),
+  // a missing one cannot be made.
+  bool noNewFiles = false;
+  // Room left on the disk for files to grow, in bytes; -1: no limit. A write that runs out of
+  // room writes what fits, then fails, as a full disk does.
+  long long freeBytes = -1;
   std::vector<std::pair<std::string, std::string>> writes;  // every accepted write, in order
 
   ReadResult ReadFile(const std::string& path, std::string& bytes) override;

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <string_view>
+
 namespace os::win32 {
 namespace {
 
@@ -34,7 +37,7 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, separator + 1);
 }
 
-bool WriteAll(HANDLE file, const std::string& bytes) {
+bool WriteAll(HANDLE file, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const std::size_t left = bytes.size() - done;
@@ -47,15 +50,38 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
   return true;
 }
 
-// The file itself rewritten, its whole content in one write.
+bool MoveTo(HANDLE file, std::uint64_t offset) {
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != 0;
+}
+
+class InPlace final : public WritableFile {
+ public:
+  explicit InPlace(HANDLE file) : file_(file) {}
+  bool Size(std::uint64_t& size) override {
+    LARGE_INTEGER s{};
+    if (!GetFileSizeEx(file_, &s)) return false;
+    size = static_cast<std::uint64_t>(s.QuadPart);
+    return true;
+  }
+  bool WriteAt(std::uint64_t offset, std::string_view bytes) override {
+    return MoveTo(file_, offset) && WriteAll(file_, bytes);
+  }
+  bool Cut(std::uint64_t size) override { return MoveTo(file_, size) && SetEndOfFile(file_); }
+  bool Flush() override { return FlushFileBuffers(file_) != 0; }
+
+ private:
+  HANDLE file_;
+};
+
+// The file itself rewritten (see os::WriteInPlace).
 bool WriteInPlace(const std::string& path, const std::string& bytes) {
   File file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) return false;
-  DWORD written = 0;
-  const bool ok = ::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                              nullptr) &&
-                  written == bytes.size() && SetEndOfFile(file.Get()) && FlushFileBuffers(file.Get());
+  InPlace open(file.Get());
+  const bool ok = os::WriteInPlace(open, bytes);
   return file.Close() && ok;
 }
 

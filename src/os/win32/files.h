@@ -7,7 +7,7 @@ namespace os::win32 {
 // the old one's place, so a write that fails part way (a full disk) leaves the old file whole.
 // A read-only file is refused. The new file keeps the old one's hidden and system attributes;
 // its access rights are those a new file gets in that folder. Where no new file can be made
-// in the folder, an existing file is rewritten in place, its whole content in one write.
+// in the folder, an existing file is rewritten in place (os::WriteInPlace).
 class RealFiles final : public Files {
  public:
   ReadResult ReadFile(const std::string& path, std::string& bytes) override;

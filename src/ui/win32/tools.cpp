@@ -211,8 +211,18 @@ int Win32Backend::TrackPopupMenu(const std::vector<MenuLine>& lines, int x, int 
 
 // ---- The clipboard ----
 
+// Another program may hold the clipboard for a moment (one that watches it reads every
+// change): it is asked again for a fifth of a second before the clipboard counts as taken.
+static bool OpenClipboardSoon(HWND owner) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (OpenClipboard(owner)) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
 void Win32Backend::SetClipboardText(const std::string& text) {
-  if (!OpenClipboard(mainWindow_)) throw Exception("Cannot open clipboard");
+  if (!OpenClipboardSoon(mainWindow_)) throw Exception("Cannot open clipboard");
   EmptyClipboard();
   if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
     if (void* p = GlobalLock(memory)) {
@@ -228,7 +238,7 @@ void Win32Backend::SetClipboardText(const std::string& text) {
 
 std::string Win32Backend::ClipboardText() {
   std::string text;
-  if (!OpenClipboard(mainWindow_)) return text;
+  if (!OpenClipboardSoon(mainWindow_)) return text;
   if (HANDLE data = GetClipboardData(CF_TEXT)) {
     if (const char* p = static_cast<const char*>(GlobalLock(data))) {
       text = p;
