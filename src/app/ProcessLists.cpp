@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/KestrovaUnit.h"
+#include "app/Nodes.h"
 #include "app/Records.h"
 #include "ui/sysutils.h"
 
@@ -52,6 +53,11 @@ void RebuildBranch(ui::TTreeNodes& items, TTreeNode*& root, const char* rootText
 
 }  // namespace
 
+// Two fields below are read back by their places, to know a process node by its process id and
+// a module node by its path (Nodes.cpp): a field added before either moves its place here.
+const int kProcessIdField = 5;
+const int kModulePathField = 6;
+
 void TKestrovaWindow::ProcessList1Click(TComponent*) {
   RebuildBranch(TV->Items(), ProcessesNode, "Processes", os::kSnapAll,
                 &os::Snapshots::Process32First, &os::Snapshots::Process32Next,
@@ -66,7 +72,7 @@ void TKestrovaWindow::AddProcessEntryToNode(os::ProcessEntry32 entry) {
                 Unsigned("cntUsage = ", entry.cntUsage),
                 Unsigned("cntThreads = ", entry.cntThreads),
                 Unsigned("th32ModuleID = ", entry.th32ModuleID),
-                Unsigned("th32ProcessID = ", entry.th32ProcessID),
+                Unsigned("th32ProcessID = ", entry.th32ProcessID),  // kProcessIdField
                 "pcPriClassBase = " + ui::IntToStr(entry.pcPriClassBase),
                 Unsigned("th32DefaultHeapID = ", entry.th32DefaultHeapID),
                 Unsigned("th32ParentProcessID = ", entry.th32ParentProcessID),
@@ -88,7 +94,7 @@ void TKestrovaWindow::AddModuleEntryToNode(os::ModuleEntry32 entry) {
                 Unsigned("GlblcntUsage = ", entry.GlblcntUsage),
                 Unsigned("ProccntUsage = ", entry.ProccntUsage),
                 Unsigned("modBaseSize = ", entry.modBaseSize),
-                FieldText(entry.szExePath)});
+                FieldText(entry.szExePath)});  // kModulePathField
 }
 
 }  // namespace KestrovaUnit

@@ -2,15 +2,14 @@
 #include "app/Properties.h"
 
 #include <algorithm>
-#include <charconv>
 #include <map>
-#include <optional>
 #include <string_view>
 
 #include "app/ClassInfo.h"
 #include "app/ClassStyles.h"
 #include "app/Commands.h"
 #include "app/KestrovaUnit.h"
+#include "app/Nodes.h"
 #include "app/Records.h"
 #include "app/WindowActions.h"
 #include "resource.h"
@@ -268,73 +267,6 @@ PropertyList ModuleProperties(const std::string& path) {
   return list;
 }
 
-const ui::TTreeNode* RootOf(const ui::TTreeNode* node) {
-  while (node->Parent()) node = node->Parent();
-  return node;
-}
-
-// The node of the record a process or module node or one of its fields stands for.
-const ui::TTreeNode* RecordNode(const ui::TTreeNode* node, const ui::TTreeNode* root) {
-  while (node->Parent() != root) node = node->Parent();
-  return node;
-}
-
-// The text after the last blank: the handle of a window node, the number of a field node.
-std::string_view LastWord(std::string_view text) {
-  const std::size_t blank = text.rfind(' ');
-  return blank == std::string_view::npos ? text : text.substr(blank + 1);
-}
-
-// A process node's process id, from its field node; none when it has no such field.
-std::optional<std::uint32_t> ProcessIdOf(const ui::TTreeNode* record) {
-  constexpr int kProcessIdField = 5;
-  if (record->Count() <= kProcessIdField) return std::nullopt;
-  const std::string_view number = LastWord(record->Item(kProcessIdField)->Text());
-  std::uint32_t id = 0;
-  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), id);
-  if (error != std::errc{} || end != number.data() + number.size()) return std::nullopt;
-  return id;
-}
-
-// A module node's path, its last field node.
-std::optional<std::string> ModulePathOf(const ui::TTreeNode* record) {
-  constexpr int kPathField = 6;
-  if (record->Count() <= kPathField) return std::nullopt;
-  return std::string(record->Item(kPathField)->Text());
-}
-
-int IndexInParent(const ui::TTreeNode* node) {
-  const ui::TTreeNode* parent = node->Parent();
-  for (int i = 0; i < parent->Count(); ++i) {
-    if (parent->Item(i) == node) return i;
-  }
-  return -1;
-}
-
-// What names a node among its siblings, whatever else a rebuild changes.
-std::string KeyOf(const ui::TTreeNode* node) {
-  if (!node->Parent()) return std::string(node->Text());
-  const ui::TTreeNode* root = RootOf(node);
-  if (root == WindowsNode) return std::string(LastWord(node->Text()));
-  if (node->Parent() == root) {
-    if (root == ProcessesNode) {
-      if (auto id = ProcessIdOf(node)) return "process " + ui::UIntToStr(*id);
-    } else if (root == ModulesNode) {
-      if (auto path = ModulePathOf(node)) return "module " + *path;
-    }
-    return "text " + std::string(node->Text());
-  }
-  std::string key = "#";
-  return key += ui::IntToStr(IndexInParent(node));
-}
-
-std::vector<std::string> PathOf(const ui::TTreeNode* node) {
-  std::vector<std::string> path;
-  for (; node; node = node->Parent()) path.push_back(KeyOf(node));
-  std::reverse(path.begin(), path.end());
-  return path;
-}
-
 // Finds nodes by their paths; a node of many children gets an index of them on first use.
 class Finder {
  public:
@@ -424,34 +356,6 @@ std::vector<NamedBits> ExStyleBits(std::uint32_t exStyle) {
   std::vector<NamedBits> out;
   List(exStyle, kExStyles, out);
   return out;
-}
-
-PropertiesTarget TargetOf(const ui::TTreeNode* node) {
-  if (!node || !node->Parent()) return {};
-  const ui::TTreeNode* root = RootOf(node);
-  if (root == WindowsNode) {
-    if (auto handle = ui::TryStrToInt(LastWord(node->Text()))) {
-      PropertiesTarget target{.kind = PropertiesTarget::Kind::window};
-      target.window = static_cast<os::Hwnd>(*handle);
-      return target;
-    }
-    return {};
-  }
-  const ui::TTreeNode* record = RecordNode(node, root);
-  if (root == ProcessesNode) {
-    if (auto id = ProcessIdOf(record)) {
-      PropertiesTarget target{.kind = PropertiesTarget::Kind::process};
-      target.processId = *id;
-      return target;
-    }
-  } else if (root == ModulesNode) {
-    if (auto path = ModulePathOf(record)) {
-      PropertiesTarget target{.kind = PropertiesTarget::Kind::module};
-      target.modulePath = *path;
-      return target;
-    }
-  }
-  return {};
 }
 
 PropertyList ReadProperties(const PropertiesTarget& target) {
@@ -624,10 +528,9 @@ void TKestrovaWindow::AddPropertiesCommands() {
 
 // Asked at paint time, so a node shows the window as it is now, not as it was at "Update".
 void TKestrovaWindow::TVCustomDrawItem(TComponent*, TTreeNode* Node, ui::TNodeLook& Look) {
-  if (!IsWindowNode(Node)) return;
-  const auto handle = ui::TryStrToInt(LastWord(Node->Text()));
+  const auto handle = WindowOf(Node);
   if (!handle) return;
-  const auto window = static_cast<os::Hwnd>(*handle);
+  const os::Hwnd window = *handle;
   Look.grey = !Windows().IsWindowVisible(window);
   Look.struckOut = Look.grey && !Windows().IsWindow(window);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Nodes.h"
 #include "os/window_manager.h"
 #include "ui/comctrls.h"
 #include "ui/extctrls.h"
@@ -35,20 +36,7 @@ struct NamedBits {
 std::vector<NamedBits> StyleBits(std::uint32_t style);
 std::vector<NamedBits> ExStyleBits(std::uint32_t exStyle);
 
-// What a node's properties are of. Kept by value: the node may be gone by the next reading.
-struct PropertiesTarget {
-  enum class Kind { none, window, process, module };
-  Kind kind = Kind::none;
-  os::Hwnd window = 0;
-  std::uint32_t processId = 0;
-  std::string modulePath{};
-  bool operator==(const PropertiesTarget&) const = default;
-};
-
-// A window node names its window, a process or module node (or one of its fields) its record;
-// a root or no node names nothing.
-PropertiesTarget TargetOf(const ui::TTreeNode* node);
-// Reads them now, from the system.
+// The properties of what a node names (TargetOf), read now from the system.
 PropertyList ReadProperties(const PropertiesTarget& target);
 // One "name: value" line each, each ended by CR LF.
 std::string PropertiesText(const PropertyList& properties);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Nodes.h"
 #include "app/Records.h"
 #include "resource.h"
 #include "ui/sysutils.h"
