@@ -145,19 +145,35 @@ TEST_F(Win32Form, ClipboardHoldsTheTextAsText) {
   CloseClipboard();
 }
 
-TEST_F(Win32Form, FrameWindowsStandAroundTheRectangleTakeNoInputAndGoWithThePeer) {
-  const ui::Bounds b{200, 150, 120, 80};
-  auto frame = backend->ShowFrame(b);
+// One window, made once: shown, moved and hidden, and destroyed only with the peer.
+TEST_F(Win32Form, FrameWindowStandsAroundTheRectangleTakesNoInputAndIsMadeOnce) {
+  auto frame = backend->CreateFrame();
   HWND window = ThreadWindow("KestrovaFrame");
   ASSERT_NE(window, nullptr);
-  RECT r{};
-  GetWindowRect(window, &r);
-  EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
-            (std::vector<LONG>{200, 150, 320, 230}));
+  EXPECT_FALSE(IsWindowVisible(window));
+  auto rect = [&] {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
+  };
+  frame->Show({200, 150, 120, 80});
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(rect(), (std::vector<LONG>{200, 150, 320, 230}));
   EXPECT_TRUE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
   EXPECT_FALSE(IsWindowEnabled(window));
   EXPECT_NE(GetForegroundWindow(), window);
   EXPECT_NE(WindowFromPoint(POINT{201, 151}), window);  // on its edge: the pointer passes through
+  frame->Hide();
+  EXPECT_FALSE(IsWindowVisible(window));
+  frame->Show({10, 20, 300, 40});  // the same window, moved and shaped anew
+  EXPECT_EQ(ThreadWindow("KestrovaFrame"), window);
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(rect(), (std::vector<LONG>{10, 20, 310, 60}));
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(window, region), ERROR);
+  EXPECT_TRUE(PtInRegion(region, 299, 39));   // its corner is on the edge
+  EXPECT_FALSE(PtInRegion(region, 150, 20));  // its middle is not
+  DeleteObject(region);
   frame.reset();
   EXPECT_FALSE(IsWindow(window));
 }
