@@ -90,6 +90,7 @@ std::vector<HWND> WindowsOfProcess(DWORD processId, std::string_view className =
 void SendKeys(HWND window, std::initializer_list<WORD> chord);
 void SendPointerMove(POINT screen);
 void SendClick(POINT screen);  // the left button, at the point
+void SendButton(POINT screen, bool down);  // the left button pressed or let go, at the point
 
 // The text on the clipboard ("" when it holds none).
 std::string ClipboardText();

@@ -383,7 +383,11 @@ class Finder final : public Peer<WindowPeer> {
   LRESULT OnOwnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
       case WM_LBUTTONDOWN:
-        if (tip_) SendMessageA(tip_, TTM_ACTIVATE, FALSE, 0);
+        // The hint goes while the finder is dragged: it would stand under the pointer.
+        if (tip_) {
+          SendMessageA(tip_, TTM_ACTIVATE, FALSE, 0);
+          SendMessageA(tip_, TTM_POP, 0, 0);
+        }
         finder_.DoPress();
         return 0;
       case WM_MOUSEMOVE:
