@@ -79,6 +79,8 @@ class Finder : public ::testing::Test {
                                    .x = 700, .y = 100, .width = 300, .height = 200});
     s->frozen.Run([&] { ShowWindow(s->stopped, SW_SHOWNOACTIVATE); });
     s->program = std::make_unique<Program>(e2e::KestrovaPath());
+    // Room for the nodes to be seen, clear of the test's windows.
+    SetWindowPos(s->program->MainWindow(), HWND_TOP, 0, 0, 600, 700, SWP_NOACTIVATE);
     const auto box = s->program->Press(IDC_BITBTN1);
     if (box) ADD_FAILURE() << "\"Update\" showed: " << box->text;
     scene = std::move(s);
@@ -254,6 +256,48 @@ TEST_F(Finder, EscMidDragShowsWhatTheDialogShowedAndLeavesTheTreeAsItWas) {
   const Tree after = program().ReadTree();
   EXPECT_EQ(after.selected, before.selected);
   EXPECT_EQ(Title(), title);
+}
+
+// The node found stays in sight while the Find dialog has the focus: drawn as a selection is
+// in a tree without the focus, on the system's button-face colour.
+TEST_F(Finder, WhileTheFindDialogHasTheFocusTheNodeFoundIsDrawnAsAnInactiveSelection) {
+  program().PressKeys({VK_CONTROL, 'F'});
+  ASSERT_TRUE(program().WaitUntil([&] { return program().FindDialog() != nullptr; }));
+  const HWND find = program().FindDialog();
+  // Clear of the tree, and in front: the tree has not the focus.
+  SetWindowPos(find, nullptr, 650, 850, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageA(GetDlgItem(find, 0x480), WM_SETTEXT, 0,
+               reinterpret_cast<LPARAM>("E2E finder subject"));
+  PostMessageA(GetDlgItem(find, IDOK), BM_CLICK, 0, 0);  // "Find Next"
+  ASSERT_TRUE(program().WaitUntil(
+      [&] { return program().Text(IDC_CAPTIONLABEL) == "Caption = E2E finder subject"; }))
+      << program().Text(IDC_CAPTIONLABEL);
+  ASSERT_TRUE(program().WaitUntil([&] { return GetForegroundWindow() == find; }))
+      << "in front: " << e2e::NodeText(GetForegroundWindow());
+  const Tree tree = program().ReadTree();
+  const TreeNode* node = PathTo(tree, {scene->top});
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(tree.selected, node->item);
+  const RECT r = program().ItemScreenRect(node->item);
+  RedrawWindow(program().Control(IDC_TV), nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  program().WaitIdle();
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), window = GetSysColor(COLOR_WINDOW);
+  int faces = 0, windows = 0;
+  HDC screen = GetDC(nullptr);
+  for (LONG y = r.top; y < r.bottom; ++y) {
+    for (LONG x = r.left; x < r.right; ++x) {
+      const COLORREF c = GetPixel(screen, x, y);
+      faces += c == face;
+      windows += c == window;
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  const int area = (r.right - r.left) * (r.bottom - r.top);
+  EXPECT_GT(faces, area / 2) << "the node found is not drawn as an inactive selection";
+  EXPECT_LT(windows, area / 10) << "the node found is drawn on the window's colour";
+  PostMessageA(find, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(program().WaitUntil([&] { return program().FindDialog() == nullptr; }));
 }
 
 }  // namespace
