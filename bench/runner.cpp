@@ -262,8 +262,13 @@ double Subject::Pick(HWND window, const std::string& title) {
   e2e::SendKeys(main_, {VK_CONTROL, 'P'});
   Settle(main_);
   e2e::SendPointerMove(middle);
-  WaitFor([&] { return !e2e::WindowsOfProcess(process_->Id(), "KestrovaFrame").empty(); },
-          "the frame of the window pointed at");
+  // The frame's window is made once and hidden between picks.
+  WaitFor([&] {
+    for (HWND w : e2e::WindowsOfProcess(process_->Id(), "KestrovaFrame")) {
+      if (IsWindowVisible(w)) return true;
+    }
+    return false;
+  }, "the frame of the window pointed at");
   HWND caption = Control(main_, IDC_CAPTIONLABEL);
   const std::string shown = "Caption = " + title;
   auto captionIs = [&] {

@@ -5,6 +5,8 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -148,16 +150,16 @@ TEST_F(Win32Form, ClipboardHoldsTheTextAsText) {
 // One window, made once: shown, moved and hidden, and destroyed only with the peer.
 TEST_F(Win32Form, FrameWindowStandsAroundTheRectangleTakesNoInputAndIsMadeOnce) {
   auto frame = backend->CreateFrame();
-  HWND window = ThreadWindow("KestrovaFrame");
-  ASSERT_NE(window, nullptr);
-  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_EQ(ThreadWindow("KestrovaFrame"), nullptr);  // made hidden
+  HWND window = nullptr;
   auto rect = [&] {
     RECT r{};
     GetWindowRect(window, &r);
     return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
   };
   frame->Show({200, 150, 120, 80});
-  EXPECT_TRUE(IsWindowVisible(window));
+  window = ThreadWindow("KestrovaFrame");
+  ASSERT_NE(window, nullptr);
   EXPECT_EQ(rect(), (std::vector<LONG>{200, 150, 320, 230}));
   EXPECT_TRUE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
   EXPECT_FALSE(IsWindowEnabled(window));
@@ -197,6 +199,7 @@ TEST_F(Win32Form, APickTheSystemRefusesTheCaptureCanStartAgain) {
   SetTimer(nullptr, 0, 50, PickInMenu);
   backend->TrackPopupMenu({{"Update", "F5"}}, 100, 100);
   EXPECT_TRUE(g_refused) << "the capture was refused, and the pick said nothing";
+  EXPECT_FALSE(backend->MouseHooked()) << "a pick that did not start left its hook";
   EXPECT_EQ(ThreadWindow("KestrovaFrame"), nullptr);
   KestrovaWindow->TreeCommands->PickClick();
   HWND capture = GetCapture();
@@ -206,6 +209,28 @@ TEST_F(Win32Form, APickTheSystemRefusesTheCaptureCanStartAgain) {
   PostMessageA(form, WM_KEYDOWN, VK_ESCAPE, 1);
   backend->ProcessMessages();
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The pick's low-level hook sits in the path of every program's mouse: it is set only while
+// a pick runs, and goes with it whichever way it ends.
+TEST_F(Win32Form, APicksMouseHookIsSetOnlyWhileThePickRuns) {
+  const std::pair<const char*, std::function<void(HWND capture)>> ends[] = {
+      {"click", [](HWND capture) { PostMessageA(capture, WM_LBUTTONUP, 0, 0); }},
+      {"Esc", [&](HWND) { PostMessageA(form, WM_KEYDOWN, VK_ESCAPE, 1); }},
+      {"right button", [](HWND capture) { PostMessageA(capture, WM_RBUTTONDOWN, 0, 0); }},
+      {"capture lost", [](HWND) { ReleaseCapture(); }},
+  };
+  EXPECT_FALSE(backend->MouseHooked());
+  for (auto& [how, end] : ends) {
+    KestrovaWindow->TreeCommands->PickClick();
+    const HWND capture = GetCapture();
+    ASSERT_NE(capture, nullptr) << how;
+    EXPECT_TRUE(backend->MouseHooked()) << how;
+    end(capture);
+    backend->ProcessMessages();
+    EXPECT_EQ(GetCapture(), nullptr) << how;
+    EXPECT_FALSE(backend->MouseHooked()) << how;
+  }
 }
 
 }  // namespace

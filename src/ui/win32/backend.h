@@ -90,6 +90,7 @@ class Win32Backend final : public Backend {
   HMODULE CommonDialogs();  // comdlg32, loaded on first use; null when it cannot be
 
   HINSTANCE Instance() const { return instance_; }
+  bool MouseHooked() const { return mouseHook_ != nullptr; }  // a pick's low-level hook is set
   HFONT Font(const TFont& font);
   int Cursor() const { return cursor_; }
 
