@@ -172,9 +172,14 @@ class Backend final : public ui::Backend {
   std::unique_ptr<ui::Peer> StartTimer(int ms, std::function<void()> tick) override {
     return b_.StartTimer(ms, std::move(tick));
   }
-  std::unique_ptr<ui::Peer> ShowFrame(const ui::Bounds& b) override { return b_.ShowFrame(b); }
+  std::unique_ptr<ui::FramePeer> CreateFrame() override { return b_.CreateFrame(); }
   void BeginCapture(ui::TForm& f, ui::CaptureSink& s) override { b_.BeginCapture(f, s); }
   void EndCapture() override { b_.EndCapture(); }
+  void BeginDrag(ui::TControl& c, ui::CaptureSink& s) override { b_.BeginDrag(c, s); }
+  std::unique_ptr<ui::WindowPeer> CreateFinder(ui::TFinder& f, ui::WindowPeer& p) override {
+    return b_.CreateFinder(f, p);
+  }
+  void Focus(ui::TControl& c) override { b_.Focus(c); }
   std::unique_ptr<ui::FindPeer> ShowFindDialog(ui::TFindDialog& d, ui::TForm& f) override {
     return b_.ShowFindDialog(d, f);
   }

@@ -170,6 +170,10 @@ class Subject {
   // Kestrova: picking a window by pointing at it, from the click to the panel showing it
   // and the program idle and painted; the pick is started and the pointer moved before.
   double Pick(HWND window, const std::string& title);
+  // Kestrova: the properties dialog's finder dragged onto a window, from the release to the
+  // panel showing it and the program idle and painted; the dialog is opened (once) and the
+  // drag made up to the window before, untimed.
+  double Drag(HWND window, const std::string& title);
 
   // The node of each window among the children of the "Windows" root (null where none is).
   std::vector<HTREEITEM> WindowNodes(const std::vector<HWND>& windows);
@@ -276,8 +280,13 @@ double Subject::Pick(HWND window, const std::string& title) {
   e2e::SendKeys(main_, {VK_CONTROL, 'P'});
   Settle(main_);
   e2e::SendPointerMove(middle);
-  WaitFor([&] { return !e2e::WindowsOfProcess(process_->Id(), "KestrovaFrame").empty(); },
-          "the frame of the window pointed at");
+  // The frame's window is made once and hidden between picks.
+  WaitFor([&] {
+    for (HWND w : e2e::WindowsOfProcess(process_->Id(), "KestrovaFrame")) {
+      if (IsWindowVisible(w)) return true;
+    }
+    return false;
+  }, "the frame of the window pointed at");
   HWND caption = Control(main_, IDC_CAPTIONLABEL);
   const std::string shown = "Caption = " + title;
   auto captionIs = [&] {
@@ -290,6 +299,58 @@ double Subject::Pick(HWND window, const std::string& title) {
   const auto t0 = Clock::now();
   e2e::SendClick(middle);
   WaitFor(captionIs, "the panel to show the window picked");
+  Settle(main_);
+  return Millis(Clock::now() - t0);
+}
+
+double Subject::Drag(HWND window, const std::string& title) {
+  HWND dialog = nullptr;
+  for (HWND w : e2e::WindowsOfProcess(process_->Id(), "TPropertiesForm")) {
+    if (IsWindowVisible(w)) dialog = w;
+  }
+  if (!dialog) {
+    HWND tree = Control(main_, IDC_TV);
+    Send(tree, TVM_SELECTITEM, TVGN_CARET,
+         reinterpret_cast<LPARAM>(Next(Root("Windows"), TVGN_CHILD)));
+    Settle(main_);
+    e2e::SendKeys(main_, {VK_MENU, VK_RETURN});
+    WaitFor([&] {
+      for (HWND w : e2e::WindowsOfProcess(process_->Id(), "TPropertiesForm")) {
+        if (IsWindowVisible(w)) dialog = w;
+      }
+      return dialog != nullptr;
+    }, "the properties dialog");
+    Settle(dialog);
+  }
+  HWND finder = GetDlgItem(GetDlgItem(dialog, IDC_FINDERPANEL), IDC_FINDER);
+  if (!finder) throw DriverError("the properties dialog has no finder");
+  RECT f{}, r{};
+  GetWindowRect(finder, &f);
+  GetWindowRect(window, &r);
+  const POINT from = e2e::Middle(f), to = e2e::Middle(r);
+  e2e::SendButton(from, true);
+  e2e::SendPointerMove({(from.x + to.x) / 2, (from.y + to.y) / 2});
+  e2e::SendPointerMove(to);
+  const std::string reading = "Properties of " + title + " \\";
+  WaitFor([&] {
+    char text[300] = {};
+    DWORD_PTR n = 0;
+    SendMessageTimeoutA(dialog, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                        SMTO_NORMAL, kTimeoutMs, &n);
+    return std::string(text).rfind(reading, 0) == 0;
+  }, "the dialog to show the window under the finder");
+  HWND caption = Control(main_, IDC_CAPTIONLABEL);
+  const std::string shown = "Caption = " + title;
+  auto captionIs = [&] {
+    char text[300] = {};
+    DWORD_PTR n = 0;
+    SendMessageTimeoutA(caption, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                        SMTO_NORMAL, kTimeoutMs, &n);
+    return shown == text;
+  };
+  const auto t0 = Clock::now();
+  e2e::SendButton(to, false);
+  WaitFor(captionIs, "the panel to show the window the finder was let go over");
   Settle(main_);
   return Millis(Clock::now() - t0);
 }
@@ -542,6 +603,8 @@ struct Row {
   int floorEverythingNodes = 0, findNodes = 0;
   double pickMs = 0;        // a window three levels deep, after an "Update"
   double pickUpdateMs = 0;  // those "Update"s, on the same desktop
+  double dragMs = 0;        // the finder let go over the same window, after an "Update"
+  double dragUpdateMs = 0;
   double floorDelete = 0, floorCalls = 0, floorInsert = 0;  // the floor's parts, medians
   CallCosts calls;
   Memory kEmpty, kFull, fEmpty, fFull;
@@ -644,6 +707,13 @@ Row MeasureSize(const Options& o, int n) {
   }
   row.pickMs = Median(picks);
   row.pickUpdateMs = Median(updates);
+  std::vector<double> drags, dragUpdates;
+  for (int i = 0; i < o.finds; ++i) {
+    dragUpdates.push_back(kestrova.Press());
+    drags.push_back(kestrova.Drag(target.deep, kPickTitle));
+  }
+  row.dragMs = Median(drags);
+  row.dragUpdateMs = Median(dragUpdates);
 
   std::printf("  N=%d: %d top-level windows made; Update %s ms; floor %s ms\n", n, row.made,
               Join(k).c_str(), Join(f).c_str());
@@ -832,6 +902,13 @@ void Report(const Options& o, const std::vector<Row>& rows, const Starts& starts
   for (const Row& r : rows)
     std::printf("%6d %9.1f %9.1f %6.3f\n", r.made, r.pickUpdateMs, r.pickMs,
                 r.pickUpdateMs > 0 ? r.pickMs / r.pickUpdateMs : 0);
+  std::printf("\nThe properties dialog's finder dragged onto that window after an \"Update\", from\n"
+              "the release to the panel showing it, painted, against those \"Update\"s (median\n"
+              "of %d; ms)\n", o.finds);
+  std::printf("%6s %9s %9s %6s\n", "N", "Update", "drag", "ratio");
+  for (const Row& r : rows)
+    std::printf("%6d %9.1f %9.1f %6.3f\n", r.made, r.dragUpdateMs, r.dragMs,
+                r.dragUpdateMs > 0 ? r.dragMs / r.dragUpdateMs : 0);
 
   std::printf("\n\"Update\" keeping the place (Shift+F5) with nodes open, against \"Update\" and\n"
               "opening them by hand with \"+\" (median of %d rounds; ms)\n", o.keepRounds);

@@ -11,6 +11,10 @@ Output:
       The same pictures for screens of more dots per inch: the shapes are
       laid out on the 16-pixel grid and drawn at N pixels, with an outline
       of one pixel per 16.
+  finder.bmp, finder_taken.bmp and finder_N.bmp, finder_taken_N.bmp for
+  N = 40, 48, 64
+      The finder's two pictures, 32x32 at 96 DPI and larger for screens of
+      more dots per inch: a target in a well, and the well without it.
   kestrova.ico
       The application icon: 32x32 and 16x16, 16 colours (4 bits per pixel),
       each with an AND mask.
@@ -244,6 +248,45 @@ def draw_folder_open(n):
     return c
 
 
+# ---------------------------------------------------------------------------
+# The finder's pictures: a target in a well, and the well with the target taken away
+
+FINDER_SIZES = (32, 40, 48, 64)
+
+
+def draw_finder(n, taken):
+    """A target of rings and a crosshair in a sunken well, laid out on a 32-pixel grid and
+    drawn at n pixels; taken, the empty well with the target's place marked."""
+    c = Canvas(n, n)
+    k = n / 32.0
+    well_light = (255, 255, 255)
+    well_dark = (128, 128, 128)
+    well = (236, 236, 236)
+    px = max(1, n // 32)
+    c.rect(0, 0, n - 1, n - 1, well)
+    for i in range(px):
+        c.rect(i, i, n - 1 - i, i, well_dark)          # top edge, shaded: sunken
+        c.rect(i, i, i, n - 1 - i, well_dark)          # left edge
+        c.rect(i, n - 1 - i, n - 1 - i, n - 1 - i, well_light)
+        c.rect(n - 1 - i, i, n - 1 - i, n - 1 - i, well_light)
+    centre = n / 2.0
+    if taken:
+        c.ring(centre, centre, 12.5 * k, 12.5 * k + px, (176, 176, 176))
+        return c
+    dark = (120, 0, 0)
+    red = (220, 30, 20)
+    white = (255, 255, 255)
+    c.disc(centre, centre, 13.5 * k, dark)
+    c.disc(centre, centre, 13.5 * k - px, white)
+    c.ring(centre, centre, 8.0 * k, 10.5 * k, red)
+    c.disc(centre, centre, 3.5 * k, red)
+    # The crosshair, over the rings, reaching past them.
+    half = max(0.5, px / 2.0)
+    c.line(3 * k, centre, n - 3 * k, centre, half, (0, 0, 0))
+    c.line(centre, 3 * k, centre, n - 3 * k, half, (0, 0, 0))
+    return c
+
+
 def bmp8(canvas):
     """Encode a canvas as a bottom-up 8-bit BMP whose palette holds the colours
     it uses; transparent becomes magenta."""
@@ -397,6 +440,10 @@ def main():
         write("arrow%s.bmp" % suffix, bmp8(draw_arrow(n)))
         write("folder_closed%s.bmp" % suffix, bmp8(draw_folder_closed(n)))
         write("folder_open%s.bmp" % suffix, bmp8(draw_folder_open(n)))
+    for n in FINDER_SIZES:
+        suffix = "" if n == 32 else "_%d" % n
+        write("finder%s.bmp" % suffix, bmp8(draw_finder(n, False)))
+        write("finder_taken%s.bmp" % suffix, bmp8(draw_finder(n, True)))
     write("kestrova.ico", ico([draw_icon32(), draw_icon16()]))
 
 

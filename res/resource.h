@@ -22,6 +22,17 @@
 #define IDB_FOLDER_CLOSED_32 132
 #define IDB_FOLDER_OPEN_32   133
 
+/* The finder's pictures, as it rests and while it is dragged: 32x32 at 96 DPI, and drawn at
+   40, 48 and 64 pixels. Magenta is transparent. */
+#define IDB_FINDER          141
+#define IDB_FINDER_TAKEN    142
+#define IDB_FINDER_40       151
+#define IDB_FINDER_TAKEN_40 152
+#define IDB_FINDER_48       161
+#define IDB_FINDER_TAKEN_48 162
+#define IDB_FINDER_64       171
+#define IDB_FINDER_TAKEN_64 172
+
 /* Controls of the main form, named after its components. The labels run from
    IDC_LBLLEFT to IDC_LBLHEIGHT without a gap. */
 #define IDC_PANEL5          1000
@@ -48,5 +59,7 @@
 #define IDC_COPYBTN         1103
 #define IDC_WINDOWBTN       1104
 #define IDC_CLOSEBTN        2    /* IDCANCEL */
+#define IDC_FINDERPANEL     1104
+#define IDC_FINDER          1105 /* "Finder Tool" */
 
 #endif

@@ -118,12 +118,9 @@ TCommands::TCommands(KestrovaUnit::TKestrovaWindow& form)
     Find(FindDialog->FindText, FindDialog->MatchCase, FindDialog->Down);
   };
   FlashTimer->OnTimer = [this](TComponent*) { FlashTick(); };
-  capture_.OnMove = [this](int x, int y) { PickMove(x, y); };
+  capture_.OnMove = [this](int x, int y) { PointAt({x, y}); };
   capture_.OnClick = [this](int x, int y) { PickDone(x, y); };
-  capture_.OnCancel = [this] {
-    pickFrame_.Hide();
-    pointed_ = 0;
-  };
+  capture_.OnCancel = [this] { StopPointing(); };
 }
 
 Hwnd TCommands::HandleOf(TTreeNode* node) { return form_.GetHandle(node->Text()); }
@@ -135,7 +132,7 @@ void TCommands::PickClick() {
   pointed_ = 0;
   capture_.Start(form_);
   os::Point at;
-  if (Windows().GetCursorPos(&at)) PickMove(at.x, at.y);
+  if (Windows().GetCursorPos(&at)) PointAt(at);
 }
 
 Hwnd TCommands::WindowAt(os::Point screen) {
@@ -151,9 +148,9 @@ Hwnd TCommands::WindowAt(os::Point screen) {
   return window;
 }
 
-void TCommands::PickMove(int x, int y) {
-  const Hwnd window = WindowAt({x, y});
-  if (window == pointed_) return;
+bool TCommands::PointAt(os::Point screen) {
+  const Hwnd window = WindowAt(screen);
+  if (window == pointed_) return false;
   pointed_ = window;
   os::Rect rect;
   if (window && Windows().GetWindowRect(window, &rect)) {
@@ -161,12 +158,24 @@ void TCommands::PickMove(int x, int y) {
   } else {
     pickFrame_.Hide();
   }
+  return true;
+}
+
+void TCommands::StopPointing() {
+  pickFrame_.Hide();
+  pointed_ = 0;
 }
 
 void TCommands::PickDone(int x, int y) {
-  pickFrame_.Hide();
-  pointed_ = 0;
-  SelectWindow(WindowAt({x, y}));
+  StopPointing();
+  PickWindow(WindowAt({x, y}));
+}
+
+TTreeNode* TCommands::PickWindow(Hwnd window) {
+  TTreeNode* node = SelectWindow(window);
+  // The tree's selection is highlighted only while the tree has the focus.
+  if (node) form_.TV->SetFocus();
+  return node;
 }
 
 TTreeNode* TCommands::ChildOf(TTreeNode* parent, Hwnd window) {

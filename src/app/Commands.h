@@ -41,6 +41,13 @@ class TCommands : public ui::TComponent {
   // it, after an "Update" when the window's top-level window has no node. Gives the node, or
   // null when the window has none even then.
   TTreeNode* SelectWindow(os::Hwnd window);
+  // As a pick's click: selects the window's node as above, and gives the tree the focus.
+  TTreeNode* PickWindow(os::Hwnd window);
+  // Frames the window at the point (none over no window); gives whether it is another window
+  // than the one framed before, which Pointed() then gives.
+  bool PointAt(os::Point screen);
+  os::Hwnd Pointed() const { return pointed_; }
+  void StopPointing();  // the frame hidden, no window pointed at
   // The next node after the selected one (or before it, going up) whose text holds the text,
   // in the tree's order, wrapping at the end; the "Windows" branch is loaded on the way as
   // opening loads it. Null when no node matches.
@@ -63,7 +70,6 @@ class TCommands : public ui::TComponent {
   // Opens the nodes of a window's ancestors (the top-level window last in chain) as far as
   // they are in the branch; gives the deepest node reached, and whether it is the window's.
   TTreeNode* OpenTo(const std::vector<os::Hwnd>& chain, bool& whole);
-  void PickMove(int x, int y);
   void PickDone(int x, int y);
   void FlashTick();
 

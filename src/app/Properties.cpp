@@ -420,7 +420,13 @@ TPropertiesForm::TPropertiesForm()
     : TForm({.name = "PropertiesForm", .caption = "Properties", .clientWidth = 380,
              .clientHeight = 320}) {
   using ui::TAlign;
-  Memo = new ui::TMemo(this, this, {.name = "Memo", .height = 281, .align = TAlign::alClient,
+  FinderPanel = new ui::TPanel(this, this, {.name = "FinderPanel", .height = 40,
+                                            .align = TAlign::alTop, .id = IDC_FINDERPANEL});
+  Finder = new ui::TFinder(this, FinderPanel,
+                           {.name = "Finder", .left = 8, .top = 4, .width = 32, .height = 32,
+                            .caption = "Finder Tool", .id = IDC_FINDER},
+                           FinderPictures());
+  Memo = new ui::TMemo(this, this, {.name = "Memo", .height = 241, .align = TAlign::alClient,
                                     .tabOrder = 0, .id = IDC_PROPERTIESMEMO});
   ButtonPanel = new ui::TPanel(this, this, {.name = "ButtonPanel", .height = 39,
                                             .align = TAlign::alBottom, .tabOrder = 1,
@@ -441,6 +447,10 @@ TPropertiesForm::TPropertiesForm()
   CopyBtn->OnClick = [this](ui::TComponent* s) { CopyBtnClick(s); };
   CloseBtn->OnClick = [this](ui::TComponent* s) { CloseBtnClick(s); };
   CancelButton = CloseBtn;
+  Finder->OnDragStart = [this](ui::TComponent* s) { FinderDragStart(s); };
+  Finder->OnDragMove = [this](int x, int y) { FinderDragMove(x, y); };
+  Finder->OnDrop = [this](int x, int y) { FinderDrop(x, y); };
+  Finder->OnDragCancel = [this](ui::TComponent* s) { FinderDragCancel(s); };
 }
 
 TPropertiesForm::~TPropertiesForm() {
@@ -467,6 +477,7 @@ void TPropertiesForm::RefreshBtnClick(ui::TComponent*) {
 }
 
 void TPropertiesForm::WatchTimerTick() {
+  if (Finder->Dragging()) return;  // the dialog shows the window under the pointer
   if (!Visible()) {
     watch_->SetEnabled(false);
   } else if (!Windows().IsWindow(target_.window)) {
@@ -528,6 +539,8 @@ void TKestrovaWindow::AddPropertiesCommands() {
 
 // Asked at paint time, so a node shows the window as it is now, not as it was at "Update".
 void TKestrovaWindow::TVCustomDrawItem(TComponent*, TTreeNode* Node, ui::TNodeLook& Look) {
+  // The node found stays in sight while the Find dialog, not the tree, has the focus.
+  Look.inactiveSelection = TreeCommands->FindDialog->Showing() && Node == TV->Selected();
   const auto handle = WindowOf(Node);
   if (!handle) return;
   const os::Hwnd window = *handle;

@@ -47,14 +47,21 @@ std::string DetailsText(const ui::TComponent& owner);
 
 class KeptReading;
 
+// The finder's pictures drawn nearest to its 32 design pixels on this screen.
+ui::FinderLayout FinderPictures();
+
 // The one properties dialog, a dialog of the main form: the "name: value" lines of the selected
 // node, following the selection while it is open, read again by "Refresh", put on the
-// clipboard by "Copy"; "Close" and Esc hide it.
+// clipboard by "Copy"; "Close" and Esc hide it. Its finder, at the top, is dragged onto any
+// window: the dialog shows that window's properties as the pointer goes, and the release
+// selects its node.
 class TPropertiesForm : public ui::TForm {
  public:
   TPropertiesForm();
   ~TPropertiesForm() override;
 
+  ui::TPanel* FinderPanel;
+  ui::TFinder* Finder;
   ui::TMemo* Memo;
   ui::TPanel* ButtonPanel;
   ui::TBitBtn* RefreshBtn;
@@ -69,8 +76,21 @@ class TPropertiesForm : public ui::TForm {
   const PropertyList& Shown() const { return shown_; }
   const PropertiesTarget& Target() const { return target_; }
 
+  void FinderDragStart(ui::TComponent* Sender);
+  void FinderDragMove(int x, int y);
+  void FinderDrop(int x, int y);
+  void FinderDragCancel(ui::TComponent* Sender);
+
  private:
   void WatchTimerTick();
+  void ShowLines(const std::string& caption, PropertyList lines);
+  void ShowBeforeDrag();  // what the dialog showed when the drag began
+
+  struct Before {
+    PropertiesTarget target;
+    std::string caption;
+    PropertyList shown;
+  } before_;
 
   PropertiesTarget target_;
   PropertyList shown_;

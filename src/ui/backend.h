@@ -14,6 +14,7 @@ namespace ui {
 class TBitBtn;
 class TControl;
 class TFindDialog;
+class TFinder;
 class TForm;
 class TTreeView;
 class TTreeNode;
@@ -66,6 +67,15 @@ class CaptureSink {
   virtual void CaptureMove(int x, int y) = 0;
   virtual void CaptureClick(int x, int y) = 0;  // the left button
   virtual void CaptureCancel() = 0;  // Esc, the right button, or the capture taken away
+};
+
+// The windows of one frame on the screen, made once and shown and hidden as often as asked:
+// making and destroying windows costs the window system far more than moving them.
+class FramePeer {
+ public:
+  virtual ~FramePeer() = default;
+  virtual void Show(const Bounds& screen) = 0;  // around the rectangle, above every window
+  virtual void Hide() = 0;
 };
 
 class WindowPeer {
@@ -152,13 +162,21 @@ class Backend {
   virtual std::string ClipboardText() = 0;
   // Calls tick every interval until the peer is destroyed.
   virtual std::unique_ptr<Peer> StartTimer(int intervalMs, std::function<void()> tick) = 0;
-  // Frame windows around a rectangle of the screen, above every other window, taking no input
-  // and no focus; they go with the peer.
-  virtual std::unique_ptr<Peer> ShowFrame(const Bounds& screen) = 0;
+  // A frame's windows, hidden: they take no input and no focus, and go with the peer.
+  virtual std::unique_ptr<FramePeer> CreateFrame() = 0;
   // All mouse input to sink, the pointer a crosshair, until EndCapture or a cancel; raises an
   // error, with nothing begun, when the mouse cannot be captured.
   virtual void BeginCapture(TForm& form, CaptureSink& sink) = 0;
   virtual void EndCapture() = 0;
+  // The mouse captured by the control's own window, from a press of the left button on it
+  // until EndCapture or a cancel: what it does anywhere goes to sink, the pointer a
+  // crosshair, and no other window gets a press or a release. Raises an error, with nothing
+  // begun, when the mouse cannot be captured.
+  virtual void BeginDrag(TControl& control, CaptureSink& sink) = 0;
+  // A picture the user drags from (TFinder), with a tooltip.
+  virtual std::unique_ptr<WindowPeer> CreateFinder(TFinder& finder, WindowPeer& parent) = 0;
+  // The keyboard's focus to the control, its form made the active window.
+  virtual void Focus(TControl& control) = 0;
   // The system's modeless Find dialog for the form; it reports to the dialog object and
   // closes with the peer.
   virtual std::unique_ptr<FindPeer> ShowFindDialog(TFindDialog& dialog, TForm& owner) = 0;

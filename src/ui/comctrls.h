@@ -65,6 +65,8 @@ class TTreeView;
 struct TNodeLook {
   bool grey = false;       // in the system's grey text colour
   bool struckOut = false;  // struck through
+  // Drawn as a selection is in a tree without the focus, in the system's colours for it.
+  bool inactiveSelection = false;
   bool operator==(const TNodeLook&) const = default;
 };
 

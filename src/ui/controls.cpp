@@ -57,6 +57,10 @@ void TControl::SetEnabled(bool enabled) {
   if (peer_) peer_->SetEnabled(enabled);
 }
 
+void TControl::SetFocus() {
+  if (peer_) Application->Ui().Focus(*this);
+}
+
 void TControl::SetPixelBounds(const Bounds& bounds) {
   pixelBounds_ = bounds;
   if (peer_) peer_->SetBounds(bounds);

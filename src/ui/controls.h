@@ -75,6 +75,7 @@ class TControl : public TComponent {
   void SetCaption(const std::string& text);
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
+  void SetFocus();  // the keyboard's focus, its form made active
   // Places the control at pixel bounds within its parent (already scaled).
   void SetPixelBounds(const Bounds& bounds);
   const Bounds& PixelBounds() const { return pixelBounds_; }

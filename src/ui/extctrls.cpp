@@ -17,14 +17,23 @@ void TTimer::SetEnabled(bool enabled) {
 }
 
 void TScreenFrame::Show(const Bounds& screen) {
-  peer_.reset();
   // A maximized window's edges lie off the screen, and so would its whole frame.
   const Bounds desktop = Application->Screen().Desktop();
   const int left = std::max(screen.left, desktop.left), top = std::max(screen.top, desktop.top);
   const int right = std::min(screen.left + screen.width, desktop.left + desktop.width);
   const int bottom = std::min(screen.top + screen.height, desktop.top + desktop.height);
-  if (left >= right || top >= bottom) return;
-  peer_ = Application->Ui().ShowFrame({left, top, right - left, bottom - top});
+  if (left >= right || top >= bottom) {
+    Hide();
+    return;
+  }
+  if (!peer_) peer_ = Application->Ui().CreateFrame();
+  peer_->Show({left, top, right - left, bottom - top});
+  showing_ = true;
+}
+
+void TScreenFrame::Hide() {
+  if (peer_ && showing_) peer_->Hide();
+  showing_ = false;
 }
 
 void TMouseCapture::Start(TForm& form) {
@@ -60,6 +69,53 @@ void TMouseCapture::CaptureCancel() {
   Stop();
   Application->Guard([&] {
     if (OnCancel) OnCancel();
+  });
+}
+
+TFinder::TFinder(TComponent* owner, TWinControl* parent, const ControlLayout& layout,
+                 const FinderLayout& pictures)
+    : TControl(owner, parent, layout), pictures_(pictures) {
+  Attach(Application->Ui().CreateFinder(*this, *parent->Peer()));
+}
+
+TFinder::~TFinder() { End(); }
+
+void TFinder::DoPress() {
+  if (dragging_) return;
+  Application->Guard([&] {
+    // Dragging once it has begun: a capture refused can be tried again with the next press.
+    Application->Ui().BeginDrag(*this, *this);
+    dragging_ = true;
+    if (OnDragStart) OnDragStart(this);
+  });
+}
+
+void TFinder::End() {
+  if (!dragging_) return;
+  dragging_ = false;
+  Application->Ui().EndCapture();
+}
+
+void TFinder::CaptureMove(int x, int y) {
+  if (!dragging_) return;
+  Application->Guard([&] {
+    if (OnDragMove) OnDragMove(x, y);
+  });
+}
+
+void TFinder::CaptureClick(int x, int y) {
+  if (!dragging_) return;
+  End();
+  Application->Guard([&] {
+    if (OnDrop) OnDrop(x, y);
+  });
+}
+
+void TFinder::CaptureCancel() {
+  if (!dragging_) return;
+  End();
+  Application->Guard([&] {
+    if (OnDragCancel) OnDragCancel(this);
   });
 }
 

@@ -294,6 +294,12 @@ void SendClick(POINT screen) {
   Send(inputs);
 }
 
+void SendButton(POINT screen, bool down) {
+  std::vector<INPUT> inputs{PointerInput(screen, 0),
+                            PointerInput(screen, down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP)};
+  Send(inputs);
+}
+
 std::string ClipboardText() {
   std::string text;
   if (!OpenClipboard(nullptr)) return text;

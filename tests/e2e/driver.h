@@ -95,6 +95,7 @@ void BringToFront(HWND window, Millis timeout = 20s);
 void SendKeys(HWND window, std::initializer_list<WORD> chord);
 void SendPointerMove(POINT screen);
 void SendClick(POINT screen);  // the left button, at the point
+void SendButton(POINT screen, bool down);  // the left button pressed or let go, at the point
 
 // The text on the clipboard ("" when it holds none).
 std::string ClipboardText();

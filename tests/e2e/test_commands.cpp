@@ -82,7 +82,14 @@ class Commands : public e2e::SceneTest<CommandsScene> {
   bool CaptionIs(const std::string& title) {
     return program().WaitUntil([&] { return Caption() == "Caption = " + title; });
   }
-  std::vector<HWND> Frames() { return e2e::WindowsOfProcess(program().ProcessId(), "KestrovaFrame"); }
+  // The frames showing: a frame's window is made once, and hidden between its showings.
+  std::vector<HWND> Frames() {
+    std::vector<HWND> shown;
+    for (HWND w : e2e::WindowsOfProcess(program().ProcessId(), "KestrovaFrame")) {
+      if (IsWindowVisible(w)) shown.push_back(w);
+    }
+    return shown;
+  }
   // The node of a window reached from the "Windows" root through its ancestors.
   static const TreeNode* PathTo(const Tree& tree, const std::vector<HWND>& chain) {
     const TreeNode* node = tree.Root("Windows");
@@ -247,7 +254,7 @@ TEST_F(Commands, HighlightFramesAHiddenWindowsRectangleAndTheFramesGoAfterwards)
     EXPECT_TRUE(GetWindowLongA(frame, GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_NE(GetForegroundWindow(), frame);
   }
-  // It flashes three times, then its windows are gone for good.
+  // It flashes three times, then its windows are hidden for good.
   int shows = 1;
   bool showing = true;
   auto flashes = [&] {

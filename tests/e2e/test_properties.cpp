@@ -376,7 +376,7 @@ int ThreadCount(DWORD processId) {
 
 TEST_F(Properties, RefreshesOfAStoppedProgramKeepOneThreadWaitingOnIt) {
   const Tree tree = program().ReadTree();
-  const TreeNode* node = NodeOf(tree, {scene->notepadWindow});
+  const TreeNode* node = NodeOf(tree, {scene->NotepadWindow()});
   ASSERT_NE(node, nullptr);
   ASSERT_FALSE(program().Select(node->item));
   SetForegroundWindow(program().MainWindow());
@@ -384,7 +384,7 @@ TEST_F(Properties, RefreshesOfAStoppedProgramKeepOneThreadWaitingOnIt) {
   const int before = ThreadCount(program().ProcessId());
   HWND dialog = nullptr;
   {
-    e2e::StoppedThread stopped(scene->notepadWindow);
+    e2e::StoppedThread stopped(scene->NotepadWindow());
     program().PressKeys({VK_MENU, VK_RETURN});
     dialog = Dialog();
     ASSERT_NE(dialog, nullptr);
@@ -401,7 +401,7 @@ TEST_F(Properties, RefreshesOfAStoppedProgramKeepOneThreadWaitingOnIt) {
   // Once the program answers, the helper ends and the next read gets the text.
   EXPECT_TRUE(program().WaitUntil([&] {
     SendMessageA(e2e::FindControl(dialog, IDC_REFRESHBTN), BM_CLICK, 0, 0);
-    return Lines(DialogText(dialog))["Text"] == e2e::WindowTitle(scene->notepadWindow);
+    return Lines(DialogText(dialog))["Text"] == e2e::WindowTitle(scene->NotepadWindow());
   }));
   EXPECT_TRUE(program().WaitUntil([&] { return ThreadCount(program().ProcessId()) <= before; }))
       << ThreadCount(program().ProcessId()) << " threads, " << before << " before";

@@ -71,8 +71,11 @@ class WindowActions : public ::testing::Test {
                                   .style = WS_CHILD | WS_VISIBLE | WS_BORDER, .x = 10, .y = 10,
                                   .width = 300, .height = 200, .parent = s->top, .id = 1});
     s->notepadWindow = s->notepad.WaitForWindow("Notepad");
-    e2e::WaitUntilIdle(s->notepadWindow);
     s->program = std::make_unique<Program>(e2e::KestrovaPath());
+    // Made in its window's creation, before it shows: a check that it is there.
+    if (!s->program->WaitUntil(
+            [&] { return FindWindowExA(s->notepadWindow, nullptr, "Edit", nullptr) != nullptr; }))
+      throw e2e::DriverError("notepad's window has no text area");
     GetCursorPos(&s->pointer);
     scene = std::move(s);
   }

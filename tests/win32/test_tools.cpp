@@ -5,6 +5,8 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -171,19 +173,35 @@ TEST_F(Win32Form, ClipboardHeldForAMomentByAnotherThreadStillTakesTheText) {
   EXPECT_EQ(ui::Clipboard().AsText(), "held, then free");
 }
 
-TEST_F(Win32Form, FrameWindowsStandAroundTheRectangleTakeNoInputAndGoWithThePeer) {
-  const ui::Bounds b{200, 150, 120, 80};
-  auto frame = backend->ShowFrame(b);
-  HWND window = ThreadWindow("KestrovaFrame");
+// One window, made once: shown, moved and hidden, and destroyed only with the peer.
+TEST_F(Win32Form, FrameWindowStandsAroundTheRectangleTakesNoInputAndIsMadeOnce) {
+  auto frame = backend->CreateFrame();
+  EXPECT_EQ(ThreadWindow("KestrovaFrame"), nullptr);  // made hidden
+  HWND window = nullptr;
+  auto rect = [&] {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
+  };
+  frame->Show({200, 150, 120, 80});
+  window = ThreadWindow("KestrovaFrame");
   ASSERT_NE(window, nullptr);
-  RECT r{};
-  GetWindowRect(window, &r);
-  EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
-            (std::vector<LONG>{200, 150, 320, 230}));
+  EXPECT_EQ(rect(), (std::vector<LONG>{200, 150, 320, 230}));
   EXPECT_TRUE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
   EXPECT_FALSE(IsWindowEnabled(window));
   EXPECT_NE(GetForegroundWindow(), window);
   EXPECT_NE(WindowFromPoint(POINT{201, 151}), window);  // on its edge: the pointer passes through
+  frame->Hide();
+  EXPECT_FALSE(IsWindowVisible(window));
+  frame->Show({10, 20, 300, 40});  // the same window, moved and shaped anew
+  EXPECT_EQ(ThreadWindow("KestrovaFrame"), window);
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(rect(), (std::vector<LONG>{10, 20, 310, 60}));
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(window, region), ERROR);
+  EXPECT_TRUE(PtInRegion(region, 299, 39));   // its corner is on the edge
+  EXPECT_FALSE(PtInRegion(region, 150, 20));  // its middle is not
+  DeleteObject(region);
   frame.reset();
   EXPECT_FALSE(IsWindow(window));
 }
@@ -207,6 +225,7 @@ TEST_F(Win32Form, APickTheSystemRefusesTheCaptureCanStartAgain) {
   SetTimer(nullptr, 0, 50, PickInMenu);
   backend->TrackPopupMenu({{"Update", "F5"}}, 100, 100);
   EXPECT_TRUE(g_refused) << "the capture was refused, and the pick said nothing";
+  EXPECT_FALSE(backend->MouseHooked()) << "a pick that did not start left its hook";
   EXPECT_EQ(ThreadWindow("KestrovaFrame"), nullptr);
   KestrovaWindow->TreeCommands->PickClick();
   HWND capture = GetCapture();
@@ -216,6 +235,28 @@ TEST_F(Win32Form, APickTheSystemRefusesTheCaptureCanStartAgain) {
   PostMessageA(form, WM_KEYDOWN, VK_ESCAPE, 1);
   backend->ProcessMessages();
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The pick's low-level hook sits in the path of every program's mouse: it is set only while
+// a pick runs, and goes with it whichever way it ends.
+TEST_F(Win32Form, APicksMouseHookIsSetOnlyWhileThePickRuns) {
+  const std::pair<const char*, std::function<void(HWND capture)>> ends[] = {
+      {"click", [](HWND capture) { PostMessageA(capture, WM_LBUTTONUP, 0, 0); }},
+      {"Esc", [&](HWND) { PostMessageA(form, WM_KEYDOWN, VK_ESCAPE, 1); }},
+      {"right button", [](HWND capture) { PostMessageA(capture, WM_RBUTTONDOWN, 0, 0); }},
+      {"capture lost", [](HWND) { ReleaseCapture(); }},
+  };
+  EXPECT_FALSE(backend->MouseHooked());
+  for (auto& [how, end] : ends) {
+    KestrovaWindow->TreeCommands->PickClick();
+    const HWND capture = GetCapture();
+    ASSERT_NE(capture, nullptr) << how;
+    EXPECT_TRUE(backend->MouseHooked()) << how;
+    end(capture);
+    backend->ProcessMessages();
+    EXPECT_EQ(GetCapture(), nullptr) << how;
+    EXPECT_FALSE(backend->MouseHooked()) << how;
+  }
 }
 
 }  // namespace

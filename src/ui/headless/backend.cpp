@@ -5,6 +5,7 @@
 
 #include "ui/comctrls.h"
 #include "ui/dialogs.h"
+#include "ui/extctrls.h"
 #include "ui/forms.h"
 #include "ui/sysutils.h"
 
@@ -214,10 +215,17 @@ class TimerPeer final : public Peer {
   int id_;
 };
 
-class FramePeer final : public Peer {
+class HeadlessFrame final : public FramePeer {
  public:
-  FramePeer(HeadlessBackend& backend, int id) : backend_(backend), id_(id) {}
-  ~FramePeer() override { backend_.frames_.erase(id_); }
+  HeadlessFrame(HeadlessBackend& backend, int id) : backend_(backend), id_(id) {
+    ++backend_.framesMade;
+  }
+  ~HeadlessFrame() override { backend_.frames_.erase(id_); }
+  void Show(const Bounds& screen) override {
+    backend_.frames_[id_] = screen;
+    backend_.framesShown.push_back(screen);
+  }
+  void Hide() override { backend_.frames_.erase(id_); }
 
  private:
   HeadlessBackend& backend_;
@@ -399,16 +407,25 @@ std::unique_ptr<Peer> HeadlessBackend::StartTimer(int, std::function<void()> tic
   return std::make_unique<TimerPeer>(*this, lastId_);
 }
 
-std::unique_ptr<Peer> HeadlessBackend::ShowFrame(const Bounds& screen) {
-  frames_[++lastId_] = screen;
-  framesShown.push_back(screen);
-  return std::make_unique<FramePeer>(*this, lastId_);
+std::unique_ptr<FramePeer> HeadlessBackend::CreateFrame() {
+  return std::make_unique<HeadlessFrame>(*this, ++lastId_);
 }
 
 void HeadlessBackend::BeginCapture(TForm&, CaptureSink& sink) {
   if (captureFails) throw Exception("Unable to capture the mouse");
   capture_ = &sink;
 }
+
+void HeadlessBackend::BeginDrag(TControl&, CaptureSink& sink) {
+  if (captureFails) throw Exception("Unable to capture the mouse");
+  capture_ = &sink;
+}
+
+std::unique_ptr<WindowPeer> HeadlessBackend::CreateFinder(TFinder& finder, WindowPeer& parent) {
+  return std::make_unique<Plain>(desktop_, MakeWindow(finder, &parent, "KestrovaFinder"));
+}
+
+void HeadlessBackend::PressFinder(TFinder& finder) { finder.DoPress(); }
 
 std::unique_ptr<FindPeer> HeadlessBackend::ShowFindDialog(TFindDialog& dialog, TForm&) {
   return std::make_unique<HeadlessFind>(*this, dialog);

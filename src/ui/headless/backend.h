@@ -63,6 +63,8 @@ class HeadlessBackend final : public Backend {
   bool clipboardFails = false;         // the clipboard cannot be opened
   bool captureFails = false;           // the mouse cannot be captured (as SetCapture refuses)
   std::vector<Bounds> framesShown;     // every frame shown, in order
+  int framesMade = 0;                  // frames' windows made
+  const TControl* focused = nullptr;   // the control last given the focus
   int findDialogsShown = 0, findDialogActivations = 0;
 
   // Work queued for the message loop, as a user's input would be: ProcessMessages runs it.
@@ -84,6 +86,9 @@ class HeadlessBackend final : public Backend {
   void ClickMouse(int x, int y);
   void RightClickMouse();
   void LoseCapture();
+  // The left button pressed on a finder: the drag runs on the captured mouse above, ClickMouse
+  // being its release.
+  void PressFinder(TFinder& finder);
   // Calls every running timer once, in the order they were started; gives how many ran.
   int RunTimers();
   std::size_t TimersRunning() const { return timers_.size(); }
@@ -117,9 +122,12 @@ class HeadlessBackend final : public Backend {
   void SetClipboardText(const std::string& text) override;
   std::string ClipboardText() override { return clipboard; }
   std::unique_ptr<Peer> StartTimer(int intervalMs, std::function<void()> tick) override;
-  std::unique_ptr<Peer> ShowFrame(const Bounds& screen) override;
+  std::unique_ptr<FramePeer> CreateFrame() override;
   void BeginCapture(TForm& form, CaptureSink& sink) override;
   void EndCapture() override { capture_ = nullptr; }
+  void BeginDrag(TControl& control, CaptureSink& sink) override;
+  std::unique_ptr<WindowPeer> CreateFinder(TFinder& finder, WindowPeer& parent) override;
+  void Focus(TControl& control) override { focused = &control; }
   std::unique_ptr<FindPeer> ShowFindDialog(TFindDialog& dialog, TForm& owner) override;
   void ShowNotice(const std::string& text) override { notices.push_back(text); }
   bool AskYesNo(const std::string& text) override;
@@ -143,7 +151,7 @@ class HeadlessBackend final : public Backend {
   std::map<int, Bounds> frames_;
   int lastId_ = 0;
   friend class TimerPeer;
-  friend class FramePeer;
+  friend class HeadlessFrame;
   friend class HeadlessFind;
 };
 

@@ -7,6 +7,7 @@
 
 #include "resource.h"
 #include "ui/comctrls.h"
+#include "ui/extctrls.h"
 #include "ui/forms.h"
 #include "ui/sysutils.h"
 
@@ -319,6 +320,115 @@ class Memo final : public Peer<WindowPeer> {
   }
 };
 
+// The finder: a picture of our own class, painted from an image list of its two pictures,
+// with a tooltip. A press of the left button on it starts its drag; its window holds the
+// capture until the release, and reports every move and the release to the model.
+constexpr char kFinderClass[] = "KestrovaFinder";
+
+class Finder final : public Peer<WindowPeer> {
+ public:
+  Finder(TFinder& finder, Container& parent) : Peer(finder), finder_(finder) {
+    const FinderLayout& p = finder.Pictures();
+    pictures_ = reinterpret_cast<HIMAGELIST>(
+        backend->CreateImageList({p.picture, p.takenPicture}, p.pictureSize));
+    RegisterOnce();
+    Attach(CreateChild(kFinderClass, 0, 0, finder, parent), &parent);
+    SetWindowLongPtrA(Window(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    INITCOMMONCONTROLSEX tips{sizeof tips, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&tips);
+    tip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                           GetAncestor(parent.Window(), GA_ROOT), nullptr, backend->Instance(),
+                           nullptr);
+    if (tip_) {
+      TOOLINFOA tool{};
+      tool.cbSize = sizeof tool;
+      tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+      tool.hwnd = parent.Window();
+      tool.uId = reinterpret_cast<UINT_PTR>(Window());
+      tool.lpszText = const_cast<char*>(p.hint);
+      SendMessageA(tip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+  }
+  ~Finder() override {
+    if (Window()) SetWindowLongPtrA(Window(), GWLP_USERDATA, 0);
+    if (tip_) DestroyWindow(tip_);
+    backend->DestroyImageList(reinterpret_cast<std::uintptr_t>(pictures_));
+  }
+
+ private:
+  static void RegisterOnce() {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    if (GetClassInfoExA(backend->Instance(), kFinderClass, &wc)) return;
+    wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = Backstop<Proc>;
+    wc.hInstance = backend->Instance();
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    wc.lpszClassName = kFinderClass;
+    if (!RegisterClassExA(&wc)) throw Exception("Unable to register the finder");
+  }
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<Finder*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (!self) return DefWindowProcA(window, message, wParam, lParam);
+    return self->OnOwnMessage(message, wParam, lParam);
+  }
+  POINT ScreenPoint(LPARAM lParam) const {
+    POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    ClientToScreen(Window(), &at);
+    return at;
+  }
+  LRESULT OnOwnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+      case WM_LBUTTONDOWN:
+        // The hint goes while the finder is dragged: it would stand under the pointer.
+        if (tip_) {
+          SendMessageA(tip_, TTM_ACTIVATE, FALSE, 0);
+          SendMessageA(tip_, TTM_POP, 0, 0);
+        }
+        finder_.DoPress();
+        return 0;
+      case WM_MOUSEMOVE:
+        if (finder_.Dragging()) {
+          ::SetCursor(LoadCursor(nullptr, IDC_CROSS));
+          const POINT at = ScreenPoint(lParam);
+          finder_.CaptureMove(at.x, at.y);
+        }
+        return 0;
+      case WM_LBUTTONUP:
+        if (finder_.Dragging()) {
+          const POINT at = ScreenPoint(lParam);
+          finder_.CaptureClick(at.x, at.y);
+        }
+        return 0;
+      case WM_CAPTURECHANGED:
+        // Taken away (another window took it, a menu opened): the drag is cancelled.
+        if (tip_) SendMessageA(tip_, TTM_ACTIVATE, TRUE, 0);
+        finder_.CaptureCancel();
+        return 0;
+      case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(Window(), &paint);
+        RECT r{};
+        GetClientRect(Window(), &r);
+        const int size = finder_.Pictures().pictureSize;
+        ImageList_Draw(pictures_, finder_.Dragging() ? 1 : 0, dc, (r.right - size) / 2,
+                       (r.bottom - size) / 2, ILD_TRANSPARENT);
+        EndPaint(Window(), &paint);
+        return 0;
+      }
+      default:
+        return DefWindowProcA(Window(), message, wParam, lParam);
+    }
+  }
+
+  TFinder& finder_;
+  HIMAGELIST pictures_ = nullptr;
+  HWND tip_ = nullptr;
+};
+
 class Tree final : public Peer<TreePeer> {
  public:
   Tree(TTreeView& view, Container& parent) : Peer(view), view_(view) {
@@ -475,7 +585,12 @@ class Tree final : public Peer<TreePeer> {
         view_.DoCustomDrawItem(reinterpret_cast<TTreeNode*>(draw.nmcd.lItemlParam));
     // A highlighted item keeps the highlight's colours.
     const bool highlighted = (draw.nmcd.uItemState & CDIS_SELECTED) && GetFocus() == Window();
-    if (look.grey && !highlighted) draw.clrText = GetSysColor(COLOR_GRAYTEXT);
+    if (look.inactiveSelection && !highlighted) {
+      draw.clrText = GetSysColor(COLOR_BTNTEXT);
+      draw.clrTextBk = GetSysColor(COLOR_BTNFACE);
+    } else if (look.grey && !highlighted) {
+      draw.clrText = GetSysColor(COLOR_GRAYTEXT);
+    }
     if (!look.struckOut) return CDRF_DODEFAULT;
     SelectObject(draw.nmcd.hdc, StruckOutFont());
     return CDRF_NEWFONT;
@@ -735,6 +850,14 @@ std::unique_ptr<WindowPeer> Win32Backend::CreateButton(TBitBtn& button, WindowPe
 
 std::unique_ptr<TreePeer> Win32Backend::CreateTree(TTreeView& tree, WindowPeer& parent) {
   return std::make_unique<Tree>(tree, ContainerOf(parent));
+}
+
+std::unique_ptr<WindowPeer> Win32Backend::CreateFinder(TFinder& finder, WindowPeer& parent) {
+  return std::make_unique<Finder>(finder, ContainerOf(parent));
+}
+
+void Win32Backend::Focus(TControl& control) {
+  SetFocus(reinterpret_cast<HWND>(control.Peer()->Handle()));
 }
 
 std::unique_ptr<WindowPeer> Win32Backend::CreateMemo(TControl& memo, WindowPeer& parent) {

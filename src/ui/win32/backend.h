@@ -74,9 +74,12 @@ class Win32Backend final : public Backend {
   void SetClipboardText(const std::string& text) override;
   std::string ClipboardText() override;
   std::unique_ptr<Peer> StartTimer(int intervalMs, std::function<void()> tick) override;
-  std::unique_ptr<Peer> ShowFrame(const Bounds& screen) override;
+  std::unique_ptr<FramePeer> CreateFrame() override;
   void BeginCapture(TForm& form, CaptureSink& sink) override;
   void EndCapture() override;
+  void BeginDrag(TControl& control, CaptureSink& sink) override;
+  std::unique_ptr<WindowPeer> CreateFinder(TFinder& finder, WindowPeer& parent) override;
+  void Focus(TControl& control) override;
   std::unique_ptr<FindPeer> ShowFindDialog(TFindDialog& dialog, TForm& owner) override;
   void ShowNotice(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
@@ -89,6 +92,7 @@ class Win32Backend final : public Backend {
   HMODULE CommonDialogs();  // comdlg32, loaded on first use; null when it cannot be
 
   HINSTANCE Instance() const { return instance_; }
+  bool MouseHooked() const { return mouseHook_ != nullptr; }  // a pick's low-level hook is set
   HFONT Font(const TFont& font);
   int Cursor() const { return cursor_; }
 
@@ -105,7 +109,8 @@ class Win32Backend final : public Backend {
   static LRESULT CALLBACK CaptureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam);
   CaptureSink* capture_ = nullptr;
-  HHOOK mouseHook_ = nullptr;  // while the mouse is captured
+  HHOOK mouseHook_ = nullptr;  // while the mouse is captured for a pick
+  HWND dragWindow_ = nullptr;  // the finder whose drag holds the capture
   struct OwnedWindow {
     HWND window = nullptr;
     ~OwnedWindow() {

@@ -58,39 +58,52 @@ void RegisterClassOnce(HINSTANCE instance, const char* name, WNDPROC proc, HBRUS
 }
 
 // One window over the rectangle, shaped by a region to its edges: making and destroying a
-// window costs the window system some milliseconds each (under Wine, an X window), so one
-// window rather than a bar for each side.
-class Frame final : public Peer {
+// window costs the window system some milliseconds each (under Wine, an X window, and ~80 ms
+// with 4,000 windows on the desktop), so one window, made once, moved and hidden.
+class Frame final : public FramePeer {
  public:
-  Frame(HINSTANCE instance, const Bounds& b) {
+  explicit Frame(HINSTANCE instance) {
     RegisterClassOnce(instance, kFrameClass, Backstop<FrameProc>,
                       reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_HIGHLIGHT + 1)));
-    const int width = std::max(1, b.width), height = std::max(1, b.height);
     // Layered and transparent: the pointer and the system's WindowFromPoint pass through it,
     // whatever thread asks.
     window_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE |
                                   WS_EX_LAYERED | WS_EX_TRANSPARENT,
-                              kFrameClass, "", WS_POPUP | WS_DISABLED, b.left, b.top, width,
-                              height, nullptr, nullptr, instance, nullptr);
-    if (!window_) return;
-    SetLayeredWindowAttributes(window_, 0, 255, LWA_ALPHA);
-    const int t = std::max(1, ScaleToScreen(kFrameThickness96));
-    HRGN edges = CreateRectRgn(0, 0, width, height);
-    if (HRGN inside = CreateRectRgn(t, t, width - t, height - t)) {
-      CombineRgn(edges, edges, inside, RGN_DIFF);
-      DeleteObject(inside);
-    }
-    if (!SetWindowRgn(window_, edges, FALSE)) DeleteObject(edges);  // else the window owns it
-    SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    UpdateWindow(window_);
+                              kFrameClass, "", WS_POPUP | WS_DISABLED, 0, 0, 1, 1, nullptr,
+                              nullptr, instance, nullptr);
+    if (window_) SetLayeredWindowAttributes(window_, 0, 255, LWA_ALPHA);
   }
   ~Frame() override {
     if (window_) DestroyWindow(window_);
   }
+  void Show(const Bounds& b) override {
+    if (!window_) return;  // refused: the frame is only a help to the eye
+    const int width = std::max(1, b.width), height = std::max(1, b.height);
+    if (width != width_ || height != height_) {
+      width_ = width;
+      height_ = height;
+      const int t = std::max(1, ScaleToScreen(kFrameThickness96));
+      HRGN edges = CreateRectRgn(0, 0, width, height);
+      if (HRGN inside = CreateRectRgn(t, t, width - t, height - t)) {
+        CombineRgn(edges, edges, inside, RGN_DIFF);
+        DeleteObject(inside);
+      }
+      if (!SetWindowRgn(window_, edges, FALSE)) DeleteObject(edges);  // else the window owns it
+    }
+    SetWindowPos(window_, HWND_TOPMOST, b.left, b.top, width, height,
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  }
+  void Hide() override {
+    if (window_) {
+      SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    }
+  }
 
  private:
   HWND window_ = nullptr;
+  int width_ = 0, height_ = 0;  // the region's
 };
 
 // Timers by the system's id: a timer message that comes after its timer was stopped finds
@@ -255,9 +268,7 @@ std::unique_ptr<Peer> Win32Backend::StartTimer(int intervalMs, std::function<voi
   return std::make_unique<Timer>(intervalMs, std::move(tick));
 }
 
-std::unique_ptr<Peer> Win32Backend::ShowFrame(const Bounds& screen) {
-  return std::make_unique<Frame>(instance_, screen);
-}
+std::unique_ptr<FramePeer> Win32Backend::CreateFrame() { return std::make_unique<Frame>(instance_); }
 
 // ---- Mouse capture ----
 
@@ -341,8 +352,25 @@ void Win32Backend::EndCapture() {
   capture_ = nullptr;  // first: releasing reports the loss of the capture
   if (mouseHook_) UnhookWindowsHookEx(mouseHook_);
   mouseHook_ = nullptr;
-  if (GetCapture() == captureWindow_.window) ReleaseCapture();
+  const HWND held = GetCapture();
+  if (held && (held == captureWindow_.window || held == dragWindow_)) ReleaseCapture();
+  if (dragWindow_) InvalidateRect(dragWindow_, nullptr, TRUE);  // the picture put back
+  dragWindow_ = nullptr;
   ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
+}
+
+// The finder's drag needs no hook: a window that takes the capture while the left button is
+// held down on it gets every move and the release wherever the pointer is, over other
+// programs' windows too, and those windows get neither the press nor the release.
+void Win32Backend::BeginDrag(TControl& control, CaptureSink& sink) {
+  const HWND window = reinterpret_cast<HWND>(control.Peer()->Handle());
+  SetCapture(window);
+  if (GetCapture() != window) throw Exception("Unable to capture the mouse");
+  tools = this;
+  capture_ = &sink;
+  dragWindow_ = window;
+  InvalidateRect(window, nullptr, TRUE);  // the picture as taken away
+  ::SetCursor(LoadCursor(nullptr, IDC_CROSS));
 }
 
 // ---- The Find dialog ----
