@@ -85,6 +85,8 @@ std::vector<HWND> ChildWindows(HWND parent);
 HWND FindControl(HWND parent, int id);
 // The top-level windows of one process with a class name (all of its windows for an empty one).
 std::vector<HWND> WindowsOfProcess(DWORD processId, std::string_view className = {});
+// The threads a process has now, from a Toolhelp32 snapshot of the driver's own.
+int ThreadCount(DWORD processId);
 // Brings a top-level window to the front and waits until it has the foreground; throws, naming
 // the window that has it instead, when it does not come within the time.
 void BringToFront(HWND window, Millis timeout = 20s);

@@ -361,19 +361,6 @@ TEST_F(Properties, OfAStoppedProgramReadNotRespondingWithinASecondWhileTheProgra
   CloseDialog(dialog);
 }
 
-// The threads a process has now, from a Toolhelp32 snapshot of our own.
-int ThreadCount(DWORD processId) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  THREADENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  int count = 0;
-  for (BOOL ok = Thread32First(snapshot, &entry); ok; ok = Thread32Next(snapshot, &entry)) {
-    if (entry.th32OwnerProcessID == processId) ++count;
-  }
-  CloseHandle(snapshot);
-  return count;
-}
-
 TEST_F(Properties, RefreshesOfAStoppedProgramKeepOneThreadWaitingOnIt) {
   const Tree tree = program().ReadTree();
   const TreeNode* node = NodeOf(tree, {scene->NotepadWindow()});
@@ -381,7 +368,7 @@ TEST_F(Properties, RefreshesOfAStoppedProgramKeepOneThreadWaitingOnIt) {
   ASSERT_FALSE(program().Select(node->item));
   SetForegroundWindow(program().MainWindow());
   program().WaitIdle();
-  const int before = ThreadCount(program().ProcessId());
+  const int before = e2e::ThreadCount(program().ProcessId());
   HWND dialog = nullptr;
   {
     e2e::StoppedThread stopped(scene->NotepadWindow());
@@ -395,7 +382,7 @@ TEST_F(Properties, RefreshesOfAStoppedProgramKeepOneThreadWaitingOnIt) {
       SendMessageA(e2e::FindControl(dialog, IDC_REFRESHBTN), BM_CLICK, 0, 0);
       EXPECT_EQ(Lines(DialogText(dialog))["Text"], "(not responding)") << "press " << i + 1;
     }
-    EXPECT_LE(ThreadCount(program().ProcessId()), before + 1)
+    EXPECT_LE(e2e::ThreadCount(program().ProcessId()), before + 1)
         << "threads of the program after " << kPresses << " presses of Refresh";
   }
   // Once the program answers, the helper ends and the next read gets the text.
@@ -403,8 +390,8 @@ TEST_F(Properties, RefreshesOfAStoppedProgramKeepOneThreadWaitingOnIt) {
     SendMessageA(e2e::FindControl(dialog, IDC_REFRESHBTN), BM_CLICK, 0, 0);
     return Lines(DialogText(dialog))["Text"] == e2e::WindowTitle(scene->NotepadWindow());
   }));
-  EXPECT_TRUE(program().WaitUntil([&] { return ThreadCount(program().ProcessId()) <= before; }))
-      << ThreadCount(program().ProcessId()) << " threads, " << before << " before";
+  EXPECT_TRUE(program().WaitUntil([&] { return e2e::ThreadCount(program().ProcessId()) <= before; }))
+      << e2e::ThreadCount(program().ProcessId()) << " threads, " << before << " before";
   CloseDialog(dialog);
 }
 

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "driver.h"
-// After windows.h, which it needs.
-#include <tlhelp32.h>
 
 namespace {
 
@@ -28,18 +26,6 @@ struct Scene {
   std::unique_ptr<Program> program;
   POINT pointer{};  // where the display's pointer was: the menu tests move it
 };
-
-int ThreadCount(DWORD processId) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  THREADENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  int count = 0;
-  for (BOOL ok = Thread32First(snapshot, &entry); ok; ok = Thread32Next(snapshot, &entry)) {
-    if (entry.th32OwnerProcessID == processId) ++count;
-  }
-  CloseHandle(snapshot);
-  return count;
-}
 
 bool Topmost(HWND window) { return GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST; }
 
@@ -309,7 +295,7 @@ TEST_F(WindowActions, OnAStoppedProgramEveryCommandReturnsAndOneThreadWaitsTillI
   Select({pad});
   SetForegroundWindow(program().MainWindow());
   program().WaitIdle();
-  const int before = ThreadCount(program().ProcessId());
+  const int before = e2e::ThreadCount(program().ProcessId());
   {
     e2e::StoppedThread stopped(pad);
     Keys({VK_CONTROL, 'T'});
@@ -321,7 +307,7 @@ TEST_F(WindowActions, OnAStoppedProgramEveryCommandReturnsAndOneThreadWaitsTillI
     EXPECT_TRUE(program().WaitUntil([&] {
       return !e2e::WindowsOfProcess(program().ProcessId(), "KestrovaFrame").empty();
     }));
-    EXPECT_LE(ThreadCount(program().ProcessId()), before + 1)
+    EXPECT_LE(e2e::ThreadCount(program().ProcessId()), before + 1)
         << "threads of the program after four commands on a stopped program";
     // And the program answers: a posted "Update" runs whole while notepad is stopped.
     ASSERT_FALSE(program().Press(IDC_BITBTN1));
@@ -333,8 +319,8 @@ TEST_F(WindowActions, OnAStoppedProgramEveryCommandReturnsAndOneThreadWaitsTillI
   // the state that the stopped program had not changed yet).
   EXPECT_TRUE(program().WaitUntil([&] { return Topmost(pad) && !IsWindowEnabled(pad); }))
       << "on top " << Topmost(pad) << ", enabled " << IsWindowEnabled(pad) << ", "
-      << ThreadCount(program().ProcessId()) << " threads";
-  EXPECT_TRUE(program().WaitUntil([&] { return ThreadCount(program().ProcessId()) <= before; }));
+      << e2e::ThreadCount(program().ProcessId()) << " threads";
+  EXPECT_TRUE(program().WaitUntil([&] { return e2e::ThreadCount(program().ProcessId()) <= before; }));
   EnableWindow(pad, TRUE);
   SetWindowPos(pad, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
