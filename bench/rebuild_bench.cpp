@@ -69,6 +69,13 @@ class UncountedDesktop final : public os::WindowManager {
     return d_.ChildWindowFromPointEx(w, p, f);
   }
   bool ScreenToClient(Hwnd w, os::Point* p) override { Outside o; return d_.ScreenToClient(w, p); }
+  Hwnd GetTopWindow() override { Outside o; return d_.GetTopWindow(); }
+  std::string GetWindowTextUtf8(Hwnd w) override { Outside o; return d_.GetWindowTextUtf8(w); }
+  std::string GetClassNameUtf8(Hwnd w) override { Outside o; return d_.GetClassNameUtf8(w); }
+  bool GetTextTimeoutUtf8(Hwnd w, unsigned t, int n, std::string& s) override {
+    Outside o;
+    return d_.GetTextTimeoutUtf8(w, t, n, s);
+  }
 
  private:
   struct Callback {

@@ -81,6 +81,16 @@ class WindowManager {
   // the flags say; 0 when the point is outside parent.
   virtual Hwnd ChildWindowFromPointEx(Hwnd parent, Point client, unsigned flags) = 0;
   virtual bool ScreenToClient(Hwnd window, Point* point) = 0;
+
+  // The desktop's first top-level window, the top of its Z order; 0 for none.
+  virtual Hwnd GetTopWindow() = 0;
+  // Read with the Unicode functions and given as UTF-8: the 8-bit ones turn what is outside
+  // the code page into "?". "" for no window.
+  virtual std::string GetWindowTextUtf8(Hwnd window) = 0;
+  virtual std::string GetClassNameUtf8(Hwnd window) = 0;
+  // GetTextTimeout by the Unicode message, the text as UTF-8; maxLength counts UTF-16 units.
+  virtual bool GetTextTimeoutUtf8(Hwnd window, unsigned timeoutMs, int maxLength,
+                                  std::string& text) = 0;
 };
 
 }  // namespace os

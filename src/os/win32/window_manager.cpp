@@ -98,6 +98,7 @@ struct TextRequest {
   HWND window;
   unsigned timeoutMs;
   std::size_t maxLength;
+  bool wide;  // by the Unicode message, the text kept as UTF-8
   std::string text;
   bool answered = false;
   std::atomic<int> holders{2};
@@ -106,12 +107,34 @@ struct TextRequest {
   }
 };
 
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), bytes, nullptr, nullptr);
+  return out;
+}
+
 DWORD WINAPI AskForText(void* parameter) {
   auto* request = static_cast<TextRequest*>(parameter);
   constexpr UINT kFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
   DWORD_PTR length = 0;
-  if (SendMessageTimeoutA(request->window, WM_GETTEXTLENGTH, 0, 0, kFlags, request->timeoutMs,
-                          &length)) {
+  if (request->wide) {
+    if (SendMessageTimeoutW(request->window, WM_GETTEXTLENGTH, 0, 0, kFlags, request->timeoutMs,
+                            &length)) {
+      std::wstring buffer(std::min<std::size_t>(length, request->maxLength) + 1, L'\0');
+      DWORD_PTR copied = 0;
+      if (SendMessageTimeoutW(request->window, WM_GETTEXT, buffer.size(),
+                              reinterpret_cast<LPARAM>(buffer.data()), kFlags,
+                              request->timeoutMs, &copied)) {
+        buffer.resize(std::min<std::size_t>(copied, buffer.size() - 1));
+        request->text = Utf8(buffer.substr(0, buffer.find(L'\0')));
+        request->answered = true;
+      }
+    }
+  } else if (SendMessageTimeoutA(request->window, WM_GETTEXTLENGTH, 0, 0, kFlags,
+                                 request->timeoutMs, &length)) {
     std::string buffer(std::min<std::size_t>(length, request->maxLength) + 1, '\0');
     DWORD_PTR copied = 0;
     if (SendMessageTimeoutA(request->window, WM_GETTEXT, buffer.size(),
@@ -131,13 +154,23 @@ DWORD WINAPI AskForText(void* parameter) {
 
 bool RealWindowManager::GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength,
                                        std::string& text) {
+  return AskWithTimeout(window, timeoutMs, maxLength, false, text);
+}
+
+bool RealWindowManager::GetTextTimeoutUtf8(Hwnd window, unsigned timeoutMs, int maxLength,
+                                           std::string& text) {
+  return AskWithTimeout(window, timeoutMs, maxLength, true, text);
+}
+
+bool RealWindowManager::AskWithTimeout(Hwnd window, unsigned timeoutMs, int maxLength, bool wide,
+                                       std::string& text) {
   text.clear();
   // The wait is bounded here, not by SendMessageTimeout alone: under Wine it waits for a
   // stopped (suspended) thread for as long as that stays stopped, whatever the timeout. So a
   // helper thread asks, and a window that has not answered within the time is given up; the
   // helper ends when the window answers or goes.
   auto* request = new TextRequest{ToHwnd(window), timeoutMs,
-                                  static_cast<std::size_t>(std::max(maxLength, 0)), {}};
+                                  static_cast<std::size_t>(std::max(maxLength, 0)), wide, {}};
   // A window of this thread answers at once, and only while this thread does not wait.
   if (::GetWindowThreadProcessId(ToHwnd(window), nullptr) == GetCurrentThreadId()) {
     AskForText(request);  // lets go of its hold
@@ -188,6 +221,23 @@ bool RealWindowManager::ScreenToClient(Hwnd window, Point* point) {
   if (!::ScreenToClient(ToHwnd(window), &p)) return false;
   *point = {p.x, p.y};
   return true;
+}
+
+Hwnd RealWindowManager::GetTopWindow() { return FromHwnd(::GetTopWindow(nullptr)); }
+
+std::string RealWindowManager::GetWindowTextUtf8(Hwnd window) {
+  // Another process's title is read without a message, so this never waits on its program.
+  std::wstring title(static_cast<std::size_t>(std::max(::GetWindowTextLengthW(ToHwnd(window)), 0)) + 1,
+                     L'\0');
+  title.resize(static_cast<std::size_t>(std::max(
+      ::GetWindowTextW(ToHwnd(window), title.data(), static_cast<int>(title.size())), 0)));
+  return Utf8(title);
+}
+
+std::string RealWindowManager::GetClassNameUtf8(Hwnd window) {
+  wchar_t name[257];  // class names have at most 256 characters
+  const int length = ::GetClassNameW(ToHwnd(window), name, 257);
+  return Utf8(std::wstring(name, static_cast<std::size_t>(std::max(length, 0))));
 }
 
 }  // namespace os::win32

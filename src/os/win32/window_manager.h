@@ -28,6 +28,14 @@ class RealWindowManager final : public WindowManager {
   Hwnd WindowFromPoint(Point screen) override;
   Hwnd ChildWindowFromPointEx(Hwnd parent, Point client, unsigned flags) override;
   bool ScreenToClient(Hwnd window, Point* point) override;
+  Hwnd GetTopWindow() override;
+  std::string GetWindowTextUtf8(Hwnd window) override;
+  std::string GetClassNameUtf8(Hwnd window) override;
+  bool GetTextTimeoutUtf8(Hwnd window, unsigned timeoutMs, int maxLength,
+                          std::string& text) override;
+
+ private:
+  bool AskWithTimeout(Hwnd window, unsigned timeoutMs, int maxLength, bool wide, std::string& text);
 };
 
 }  // namespace os::win32

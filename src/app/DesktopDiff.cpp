@@ -1,0 +1,112 @@
+// What changed between two readings of the desktop, window by window.
+#include <map>
+
+#include "app/DesktopData.h"
+#include "ui/sysutils.h"
+
+namespace DesktopData {
+namespace {
+
+struct Placed {
+  const WindowData* window;
+  os::Hwnd parent;
+};
+
+void Flatten(const std::vector<WindowData>& level, os::Hwnd parent, std::vector<Placed>& out) {
+  for (const WindowData& w : level) {
+    out.push_back({&w, parent});
+    Flatten(w.children, w.handle, out);
+  }
+}
+
+std::string Hex(std::uint32_t value) {
+  std::string text = "0x";
+  for (int shift = 28; shift >= 0; shift -= 4) text += "0123456789ABCDEF"[(value >> shift) & 15];
+  return text;
+}
+std::string Handle(os::Hwnd h) { return ui::IntToStr(static_cast<std::int32_t>(h)); }
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string YesNo(bool value) { return value ? "Yes" : "No"; }
+std::string RectText(const os::Rect& r) {
+  using ui::IntToStr;
+  return "(" + IntToStr(r.left) + ", " + IntToStr(r.top) + ") - (" + IntToStr(r.right) + ", " +
+         IntToStr(r.bottom) + ")";
+}
+
+std::string Text(const WindowData& w) {
+  return (w.title.empty() ? std::string("No Title") : w.title) + " \\ " + w.className + " \\ " +
+         Handle(w.handle);
+}
+
+std::vector<std::string> Differences(const Placed& a, const Placed& b) {
+  std::vector<std::string> out;
+  auto differ = [&](const char* name, const std::string& before, const std::string& after) {
+    if (before != after) out.push_back(std::string(name) + ": " + before + " -> " + after);
+  };
+  const WindowData &x = *a.window, &y = *b.window;
+  differ("Title", Quoted(x.title), Quoted(y.title));
+  differ("Class", Quoted(x.className), Quoted(y.className));
+  differ("Parent", Handle(a.parent), Handle(b.parent));
+  differ("Owner", Handle(x.owner), Handle(y.owner));
+  differ("Window rectangle", RectText(x.window), RectText(y.window));
+  differ("Visible", YesNo(x.visible), YesNo(y.visible));
+  differ("Enabled", YesNo(x.enabled), YesNo(y.enabled));
+  differ("Styles", Hex(x.style), Hex(y.style));
+  differ("Extended styles", Hex(x.exStyle), Hex(y.exStyle));
+  return out;
+}
+
+}  // namespace
+
+Changes Compare(const Desktop& older, const Desktop& newer) {
+  std::vector<Placed> before, after;
+  Flatten(older.windows, 0, before);
+  Flatten(newer.windows, 0, after);
+  std::map<os::Hwnd, const Placed*> earlier, later;
+  for (const Placed& p : before) earlier.emplace(p.window->handle, &p);
+  for (const Placed& p : after) later.emplace(p.window->handle, &p);
+  // A vanished window is listed after the window that came before it and is still there.
+  std::multimap<os::Hwnd, const WindowData*> vanishedAfter;  // 0: before every window
+  os::Hwnd anchor = 0;
+  for (const Placed& p : before) {
+    if (later.count(p.window->handle)) anchor = p.window->handle;
+    else vanishedAfter.emplace(anchor, p.window);
+  }
+  Changes changes;
+  auto vanished = [&](os::Hwnd at) {
+    auto [first, last] = vanishedAfter.equal_range(at);
+    for (auto it = first; it != last; ++it) {
+      changes.list.push_back({'-', it->second->handle, Text(*it->second), {}});
+      ++changes.vanished;
+    }
+  };
+  vanished(0);
+  for (const Placed& p : after) {
+    auto found = earlier.find(p.window->handle);
+    if (found == earlier.end()) {
+      changes.list.push_back({'+', p.window->handle, Text(*p.window), {}});
+      ++changes.appeared;
+    } else {
+      if (auto details = Differences(*found->second, p); !details.empty()) {
+        changes.list.push_back({'~', p.window->handle, Text(*p.window), std::move(details)});
+        ++changes.changed;
+      }
+      vanished(p.window->handle);
+    }
+  }
+  return changes;
+}
+
+std::string ChangesText(const Changes& changes, bool crlf) {
+  const char* end = crlf ? "\r\n" : "\n";
+  std::string text = ui::IntToStr(changes.appeared) + " appeared, " +
+                     ui::IntToStr(changes.vanished) + " vanished, " +
+                     ui::IntToStr(changes.changed) + " changed" + end;
+  for (const Change& change : changes.list) {
+    text += std::string(1, change.kind) + " " + change.text + end;
+    for (const std::string& detail : change.details) text += "    " + detail + end;
+  }
+  return text;
+}
+
+}  // namespace DesktopData
