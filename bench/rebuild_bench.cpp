@@ -167,6 +167,9 @@ class Backend final : public ui::Backend {
     return b_.ShowFindDialog(d, f);
   }
   void ShowNotice(const std::string& text) override { b_.ShowNotice(text); }
+  bool AskSavePath(ui::TForm& f, const char* k, const char* p, std::string& path) override {
+    return b_.AskSavePath(f, k, p, path);
+  }
 
  private:
   ui::headless::HeadlessBackend& b_;

@@ -47,5 +47,10 @@
 #define IDC_REFRESHBTN      1102
 #define IDC_COPYBTN         1103
 #define IDC_CLOSEBTN        2    /* IDCANCEL */
+/* The Changes Since Mark dialog; its Refresh, Copy and Close are those above. */
+#define IDC_CHANGESLABEL    1200
+#define IDC_CHANGESTREE     1201
+#define IDC_CHANGESPANEL    1202
+#define IDC_SELECTBTN       1203
 
 #endif

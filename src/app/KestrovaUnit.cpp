@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/DesktopCommands.h"
 #include "app/Ini_U.h"
 #include "resource.h"
 
@@ -92,6 +93,7 @@ TKestrovaWindow::TKestrovaWindow()
   TV->SetImages(*SmallImages);
   TreeCommands = new Commands::TCommands(*this);
   AddPropertiesCommands();
+  new DesktopCommands::TDesktopCommands(*this);  // Mark, Changes Since Mark, Save Desktop As
 
   OnCreate = [this](TComponent* s) { FormCreate(s); };
   OnCloseQuery = [this](TComponent* s, bool& c) { FormCloseQuery(s, c); };

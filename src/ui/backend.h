@@ -151,6 +151,10 @@ class Backend {
   virtual std::unique_ptr<FindPeer> ShowFindDialog(TFindDialog& dialog, TForm& owner) = 0;
   // An information message box (ShowMessage is for errors).
   virtual void ShowNotice(const std::string& text) = 0;
+  // The system's "Save As" dialog over the form, for a file of the kind (its name and pattern:
+  // "JSON", "*.json"), starting with a file name; gives false when the user cancels.
+  virtual bool AskSavePath(TForm& owner, const char* kind, const char* pattern,
+                           std::string& path) = 0;
 };
 
 }  // namespace ui

@@ -92,9 +92,13 @@ TEST_F(CommandsTest, RightClickSelectsTheNodeAndOpensTheMenuThereWithItsShortcut
                        {"Copy", "Ctrl+C"},       {"Copy Details", "Ctrl+Shift+C"},
                        {"-", ""},
                        {"Show", ""},             {"Hide fff", ""},
-                       {"-", ""},                {"Properties", "Alt+Enter"}}));
+                       {"-", ""},                {"Properties", "Alt+Enter"},
+                       {"-", ""},                {"Mark", "Ctrl+M"},
+                       {"Changes Since Mark...", "Ctrl+Shift+M"},
+                       {"Save Desktop As...", "Ctrl+S"}}));
   EXPECT_TRUE(ui.menus[0].lines[9].separator);
   EXPECT_TRUE(ui.menus[0].lines[12].separator);
+  EXPECT_TRUE(ui.menus[0].lines[14].separator);
 }
 
 TEST_F(CommandsTest, ItemsThatCannotApplyAreGreyed) {
@@ -103,7 +107,8 @@ TEST_F(CommandsTest, ItemsThatCannotApplyAreGreyed) {
   const os::Hwnd hidden = sim.desktop.Create(0, hiddenTop);
   Update();
   // Enabled: Update, Update keeping the place, Pick, Find, Next, Previous, Highlight, Copy,
-  // Copy Details, (line), Show, Hide fff, (line), Properties.
+  // Copy Details, (line), Show, Hide fff, (line), Properties, (line), Mark, Changes Since Mark
+  // (greyed without a mark), Save Desktop As.
   struct Case {
     const char* what;
     std::function<ui::TTreeNode*()> node;
@@ -111,13 +116,16 @@ TEST_F(CommandsTest, ItemsThatCannotApplyAreGreyed) {
   };
   const Case cases[] = {
       {"a visible window", [&] { return NodeOf(omega); },
-       {true, true, true, true, true, true, true, true, true, true, false, true, true, true}},
+       {true, true, true, true, true, true, true, true, true, true, false, true, true, true,
+        true, true, false, true}},
       {"a hidden window", [&] { return NodeOf(hidden); },
-       {true, true, true, true, true, true, true, true, true, true, true, false, true, true}},
+       {true, true, true, true, true, true, true, true, true, true, true, false, true, true,
+        true, true, false, true}},
       // The buttons keep the state of the last fill, and so do their items; a root has no
       // properties.
       {"the Processes root", [&] { return KestrovaUnit::ProcessesNode; },
-       {true, true, true, true, true, true, false, true, true, true, true, false, true, false}},
+       {true, true, true, true, true, true, false, true, true, true, true, false, true, false,
+        true, true, false, true}},
   };
   for (const Case& c : cases) {
     ui.menus.clear();

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/CommandLine.h"
+#include "app/DesktopCommands.h"
 #include "app/DesktopData.h"
 #include "fixture.h"
 
@@ -276,6 +277,82 @@ TEST_F(CommandLineTest, EachCommandLineHasItsExitCodeAndMessage) {
   EXPECT_EQ(sim.files.files["out.json"].rfind("{\"format\":\"kestrova-desktop\"", 0), 0u);
   EXPECT_FALSE(sim.files.files.count("locked.json"));
   EXPECT_FALSE(sim.files.files.count("a"));
+}
+
+}  // namespace
+
+namespace {
+
+using DesktopCommands::ChangesForm;
+
+class MarkTest : public DesktopDataTest {
+ protected:
+  std::vector<std::string> ListTexts() {
+    std::vector<std::string> out;
+    for (ui::TTreeNode* n : ChangesForm->List->Items().PreOrder()) out.emplace_back(n->Text());
+    return out;
+  }
+  void Press(ui::TForm& f, ui::TShortCut key) { ui.PressKey(f, key); }
+};
+
+TEST_F(MarkTest, ChangesSinceMarkListThemAndSelectTheirWindowsNodes) {
+  Update();
+  Press(*form, {'M', ui::ssCtrl});
+  sim.desktop.Destroy(grandchild);
+  sim.desktop.SetTitle(child2, "renamed");
+  sim.desktop.ShowWindow(top1, os::kSwHide);
+  const os::Hwnd made = sim.desktop.Create(child1, "made", "Button");
+  Press(*form, {'M', ui::ssCtrl | ui::ssShift});
+  ASSERT_NE(ChangesForm, nullptr);
+  EXPECT_TRUE(ChangesForm->Visible());
+  // Not the dialog's own windows; child1 is hidden with its parent.
+  EXPECT_EQ(ChangesForm->CountsLabel->Caption(), "1 appeared, 1 vanished, 3 changed");
+  EXPECT_EQ(ListTexts(), (std::vector<std::string>{
+                             "~ T\xCE\xA9\xE6\x97\xA5\xE6\x9C\xAC \\ Frame \\ " + std::to_string(top1),
+                             "Visible: Yes -> No", "Styles: 0x10CF0000 -> 0x00CF0000",
+                             "~ renamed \\ Static \\ " + std::to_string(child2),
+                             "Title: \"two\" -> \"renamed\"",
+                             "~ one \\ Edit \\ " + std::to_string(child1), "Visible: Yes -> No",
+                             "- deep \\ Button \\ " + std::to_string(grandchild),
+                             "+ made \\ Button \\ " + std::to_string(made)}));
+  auto selectedWindow = [&] { return form->GetHandle(form->TV->Selected()->Text()); };
+
+  // A double click selects the window of its change, opening the way there; on a detail too.
+  ui.DoubleClickNode(*ChangesForm->List, ChangesForm->List->Items().Item(8));
+  EXPECT_EQ(selectedWindow(), made);
+  ui.SelectNode(*ChangesForm->List, ChangesForm->List->Items().Item(4));
+  Press(*ChangesForm, {ui::vk::Return});
+  EXPECT_EQ(selectedWindow(), child2);
+  // A window that is gone has no node to select: the selection stays.
+  ui.PressButton(*ChangesForm->SelectBtn);
+  ui.SelectNode(*ChangesForm->List, ChangesForm->List->Items().Item(7));
+  Press(*ChangesForm, {ui::vk::Return});
+  EXPECT_EQ(selectedWindow(), child2);
+
+  ui.PressButton(*ChangesForm->CopyBtn);
+  EXPECT_EQ(ui.clipboard.substr(0, 36), "1 appeared, 1 vanished, 3 changed\r\n~");
+  // Refresh compares again with the same mark.
+  sim.desktop.Destroy(made);
+  ui.PressButton(*ChangesForm->RefreshBtn);
+  EXPECT_EQ(ChangesForm->CountsLabel->Caption(), "0 appeared, 1 vanished, 3 changed");
+  Press(*ChangesForm, {ui::vk::Escape});
+  EXPECT_FALSE(ChangesForm->Visible());
+}
+
+TEST_F(MarkTest, SaveDesktopAsWritesTheDumpWhereTheUserSays) {
+  Press(*form, {'S', ui::ssCtrl});  // cancelled
+  EXPECT_EQ(ui.saveDialogs, std::vector<std::string>{"desktop.json"});
+  EXPECT_TRUE(sim.files.writes.empty());
+  ui.savePath = "C:\\dumps\\d.json";
+  Press(*form, {'S', ui::ssCtrl});
+  ASSERT_EQ(sim.files.writes.size(), 1u);
+  std::string error;
+  const auto saved = DesktopData::FromJson(sim.files.files["C:\\dumps\\d.json"], error);
+  ASSERT_TRUE(saved) << error;
+  EXPECT_EQ(saved->windows[0].handle, top1);
+  sim.files.refuseAllWrites = true;
+  Press(*form, {'S', ui::ssCtrl});
+  EXPECT_EQ(ui.messages, std::vector<std::string>{"Unable to write to C:\\dumps\\d.json"});
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ class Win32Backend final : public Backend {
   void EndCapture() override;
   std::unique_ptr<FindPeer> ShowFindDialog(TFindDialog& dialog, TForm& owner) override;
   void ShowNotice(const std::string& text) override;
+  bool AskSavePath(TForm& owner, const char* kind, const char* pattern,
+                   std::string& path) override;
 
   // What the main form's message loop does first with a message: the Find dialog's keys,
   // the form's shortcuts, the context-menu keys and the tree's right button. Gives whether
