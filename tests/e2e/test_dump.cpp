@@ -2,6 +2,7 @@
 // desktop and the processes, a stopped program, --diff of two dumps around changes, and the
 // messages and exit codes of bad command lines and files.
 #include <windows.h>
+#include <commctrl.h>
 #include <tlhelp32.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <sstream>
 
 #include "driver.h"
+#include "resource.h"
 
 namespace {
 
@@ -316,6 +318,94 @@ TEST_F(Dump, ABadCommandLineOrFileIsNamedWithExitTwo) {
   const Result help = Run("/?");
   EXPECT_EQ(help.code, 0u);
   EXPECT_EQ(help.out.rfind("Usage: kestrova.exe", 0), 0u) << help.out;
+}
+
+// Keys typed into a window of the program, once it has the foreground.
+void TypeInto(e2e::Program& program, HWND window, std::initializer_list<WORD> chord) {
+  SetForegroundWindow(window);
+  ASSERT_TRUE(program.WaitUntil([&] { return GetForegroundWindow() == window; }))
+      << "the foreground is " << e2e::NodeText(GetForegroundWindow()) << ", not "
+      << e2e::NodeText(window);
+  std::vector<INPUT> inputs;
+  for (WORD key : chord) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = key;
+    inputs.push_back(in);
+  }
+  for (auto it = chord.end(); it != chord.begin();) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = *--it;
+    in.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(in);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+TEST(MarkEndToEnd, ChangesSinceMarkListWhatWasMadeDestroyedRenamedAndHiddenAndSelectTheirNodes) {
+  e2e::WindowThread thread;
+  HWND frame = thread.Create({.title = "E2E mark frame", .x = 700, .y = 100});
+  auto kid = [&](const char* title) {
+    return thread.Create({.className = "Static", .title = title, .style = WS_CHILD | WS_VISIBLE,
+                          .width = 20, .height = 20, .parent = frame});
+  };
+  HWND renamed = kid("E2E old name"), hidden = kid("E2E shown"), going = kid("E2E going");
+  e2e::Program program(e2e::KestrovaPath());
+  SetWindowPos(program.MainWindow(), HWND_TOP, 0, 0, 600, 700, SWP_NOACTIVATE);
+  ASSERT_FALSE(program.Press(IDC_BITBTN1));
+
+  // Opened at once after the mark, the dialog shows nothing changed: the mark is taken.
+  program.PressKeys({VK_CONTROL, 'M'});
+  program.PressKeys({VK_CONTROL, VK_SHIFT, 'M'});
+  HWND dialog = nullptr, counts = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    for (HWND w : e2e::WindowsOfProcess(program.ProcessId(), "TChangesForm")) {
+      if (IsWindowVisible(w)) dialog = w;
+    }
+    counts = dialog ? e2e::FindControl(dialog, IDC_CHANGESLABEL) : nullptr;
+    return counts && program.Text(counts) == "0 appeared, 0 vanished, 0 changed";
+  })) << "no dialog of no changes";
+
+  thread.Run([&] {
+    SetWindowTextA(renamed, "E2E new name");
+    ShowWindow(hidden, SW_HIDE);
+    DestroyWindow(going);
+  });
+  HWND made = kid("E2E made");
+  PostMessageA(e2e::FindControl(dialog, IDC_REFRESHBTN), BM_CLICK, 0, 0);
+  ASSERT_TRUE(program.WaitUntil(
+      [&] { return program.Text(counts) == "1 appeared, 1 vanished, 2 changed"; }))
+      << program.Text(counts);
+
+  PostMessageA(e2e::FindControl(dialog, IDC_COPYBTN), BM_CLICK, 0, 0);
+  const std::string expected =
+      "1 appeared, 1 vanished, 2 changed\r\n"
+      "- E2E going \\ Static \\ " + e2e::HandleText(going) + "\r\n"  // where it was
+      "+ E2E made \\ Static \\ " + e2e::HandleText(made) + "\r\n"
+      "~ E2E shown \\ Static \\ " + e2e::HandleText(hidden) + "\r\n"
+      "    Visible: Yes -> No\r\n"
+      "    Styles: 0x50000000 -> 0x40000000\r\n"
+      "~ E2E new name \\ Static \\ " + e2e::HandleText(renamed) + "\r\n"
+      "    Title: \"E2E old name\" -> \"E2E new name\"\r\n";
+  EXPECT_TRUE(program.WaitUntil([&] { return e2e::ClipboardText() == expected; }))
+      << e2e::ClipboardText();
+
+  // Enter selects the window of the selected change in the main form, opening the way there;
+  // the first change's window is gone.
+  const HWND list = e2e::FindControl(dialog, IDC_CHANGESTREE);
+  const auto second = reinterpret_cast<HTREEITEM>(SendMessageA(
+      list, TVM_GETNEXTITEM, TVGN_NEXT, SendMessageA(list, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
+  SendMessageA(list, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(second));
+  TypeInto(program, dialog, {VK_RETURN});
+  EXPECT_TRUE(program.WaitUntil([&] {
+    const e2e::Tree tree = program.ReadTree();
+    const e2e::TreeNode* node = tree.Find(tree.selected);
+    return node && node->text == e2e::NodeText(made);
+  })) << "Enter did not select " << e2e::NodeText(made);
+  TypeInto(program, dialog, {VK_ESCAPE});
+  EXPECT_TRUE(program.WaitUntil([&] { return !IsWindowVisible(dialog); }));
+  program.Close();
 }
 
 }  // namespace

@@ -301,7 +301,8 @@ TEST_F(MarkTest, ChangesSinceMarkListThemAndSelectTheirWindowsNodes) {
   sim.desktop.Destroy(grandchild);
   sim.desktop.SetTitle(child2, "renamed");
   sim.desktop.ShowWindow(top1, os::kSwHide);
-  const os::Hwnd made = sim.desktop.Create(child1, "made", "Button");
+  // Under a window whose children the tree has loaded already: its node has none for it.
+  const os::Hwnd made = sim.desktop.Create(top1, "made", "Button");
   Press(*form, {'M', ui::ssCtrl | ui::ssShift});
   ASSERT_NE(ChangesForm, nullptr);
   EXPECT_TRUE(ChangesForm->Visible());
@@ -310,22 +311,22 @@ TEST_F(MarkTest, ChangesSinceMarkListThemAndSelectTheirWindowsNodes) {
   EXPECT_EQ(ListTexts(), (std::vector<std::string>{
                              "~ T\xCE\xA9\xE6\x97\xA5\xE6\x9C\xAC \\ Frame \\ " + std::to_string(top1),
                              "Visible: Yes -> No", "Styles: 0x10CF0000 -> 0x00CF0000",
+                             "+ made \\ Button \\ " + std::to_string(made),
                              "~ renamed \\ Static \\ " + std::to_string(child2),
                              "Title: \"two\" -> \"renamed\"",
                              "~ one \\ Edit \\ " + std::to_string(child1), "Visible: Yes -> No",
-                             "- deep \\ Button \\ " + std::to_string(grandchild),
-                             "+ made \\ Button \\ " + std::to_string(made)}));
+                             "- deep \\ Button \\ " + std::to_string(grandchild)}));
   auto selectedWindow = [&] { return form->GetHandle(form->TV->Selected()->Text()); };
 
   // A double click selects the window of its change, opening the way there; on a detail too.
-  ui.DoubleClickNode(*ChangesForm->List, ChangesForm->List->Items().Item(8));
+  ui.DoubleClickNode(*ChangesForm->List, ChangesForm->List->Items().Item(3));
   EXPECT_EQ(selectedWindow(), made);
-  ui.SelectNode(*ChangesForm->List, ChangesForm->List->Items().Item(4));
+  ui.SelectNode(*ChangesForm->List, ChangesForm->List->Items().Item(5));
   Press(*ChangesForm, {ui::vk::Return});
   EXPECT_EQ(selectedWindow(), child2);
   // A window that is gone has no node to select: the selection stays.
   ui.PressButton(*ChangesForm->SelectBtn);
-  ui.SelectNode(*ChangesForm->List, ChangesForm->List->Items().Item(7));
+  ui.SelectNode(*ChangesForm->List, ChangesForm->List->Items().Item(8));
   Press(*ChangesForm, {ui::vk::Return});
   EXPECT_EQ(selectedWindow(), child2);
 

@@ -748,11 +748,15 @@ void Win32Backend::Dispatch(MSG& msg) {
   Container* form = ContainerOf(root);
   // Esc presses another form's cancel button whichever of its controls has the focus: a memo
   // of many lines keeps the key to itself, and the dialog manager looks for the button among
-  // the form's own children only.
-  if (form && msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE &&
+  // the form's own children only. The form's own shortcuts come before the dialog manager too.
+  if (form && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
       &form->Model() != mainForm_) {
+    unsigned shift = ssNone;
+    if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
+    if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
+    if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
     auto* model = dynamic_cast<TForm*>(&form->Model());
-    if (model && model->DoShortCut({vk::Escape})) return;
+    if (model && model->DoShortCut({static_cast<std::uint16_t>(msg.wParam), shift})) return;
   }
   // Keyboard navigation (Tab, Enter) in whichever of our forms the message is for.
   if (form && IsDialogMessageA(root, &msg)) return;
