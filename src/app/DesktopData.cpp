@@ -108,8 +108,11 @@ Desktop Read(const ReadOptions& options) {
   Desktop desktop;
   desktop.taken = ui::Application->Os().system->UtcNow();
   os::WindowManager& wm = *ui::Application->Os().windows;
+  // The Z order first: a window destroyed while it is read has no next one.
+  std::vector<os::Hwnd> top;
+  for (os::Hwnd h = wm.GetTopWindow(); h; h = wm.GetWindow(h, os::kHwndNext)) top.push_back(h);
   Reader reader(options);
-  for (os::Hwnd h = wm.GetTopWindow(); h; h = wm.GetWindow(h, os::kHwndNext)) {
+  for (os::Hwnd h : top) {
     if (auto data = reader.TopLevel(h)) desktop.windows.push_back(std::move(*data));
   }
   if (options.records) {

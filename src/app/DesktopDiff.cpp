@@ -25,12 +25,13 @@ std::string Hex(std::uint32_t value) {
   return text;
 }
 std::string Handle(os::Hwnd h) { return ui::IntToStr(static_cast<std::int32_t>(h)); }
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) { return std::string(1, '"').append(text) += '"'; }
 std::string YesNo(bool value) { return value ? "Yes" : "No"; }
 std::string RectText(const os::Rect& r) {
   using ui::IntToStr;
-  return "(" + IntToStr(r.left) + ", " + IntToStr(r.top) + ") - (" + IntToStr(r.right) + ", " +
-         IntToStr(r.bottom) + ")";
+  std::string text = "(";  // a literal before the first + makes GCC 12 warn falsely here
+  return text += IntToStr(r.left) + ", " + IntToStr(r.top) + ") - (" + IntToStr(r.right) + ", " +
+                 IntToStr(r.bottom) + ")";
 }
 
 std::string Text(const WindowData& w) {
@@ -103,8 +104,8 @@ std::string ChangesText(const Changes& changes, bool crlf) {
                      ui::IntToStr(changes.vanished) + " vanished, " +
                      ui::IntToStr(changes.changed) + " changed" + end;
   for (const Change& change : changes.list) {
-    text += std::string(1, change.kind) + " " + change.text + end;
-    for (const std::string& detail : change.details) text += "    " + detail + end;
+    text.append(1, change.kind).append(" ").append(change.text) += end;
+    for (const std::string& detail : change.details) text.append("    ").append(detail) += end;
   }
   return text;
 }

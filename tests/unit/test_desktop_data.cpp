@@ -149,7 +149,10 @@ TEST_F(DesktopDataTest, AWindowDestroyedWhileItIsReadIsLeftOutWhole) {
     const std::string json = DesktopData::ToJson(DesktopData::Read());
     EXPECT_EQ(json.find("\"handle\":" + std::to_string(victim) + ","), std::string::npos)
         << c.call;
-    EXPECT_NE(json.find("\"handle\":" + std::to_string(top1) + ","), std::string::npos) << c.call;
+    // The windows before and after it are all there.
+    for (os::Hwnd w : {top1, static_cast<os::Hwnd>(form->Handle())}) {
+      EXPECT_NE(json.find("\"handle\":" + std::to_string(w) + ","), std::string::npos) << c.call;
+    }
     EXPECT_TRUE(destroyed) << c.call;
   }
   sim.desktop.beforeCall = nullptr;
