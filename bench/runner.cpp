@@ -672,8 +672,6 @@ Row MeasureSize(const Options& o, int n) {
   }
   row.keepMs = Median(keep);
   row.byHandMs = Median(byHand);
-  MeasureDump(o, 3, row);
-  MeasureChanges(kestrova, GetProcessId(kestrova.Process()), row);
 
   // After an "Update" each time: a search that matches nothing reaches every window, and the
   // floor loads every level; then a pick three levels deep. The wide windows go first, to
@@ -696,6 +694,10 @@ Row MeasureSize(const Options& o, int n) {
   }
   row.pickMs = Median(picks);
   row.pickUpdateMs = Median(updates);
+  // Also without the wide windows: 100 more windows, and the Changes dialog, would take the
+  // window system past its limit at N=4000.
+  MeasureDump(o, 3, row);
+  MeasureChanges(kestrova, GetProcessId(kestrova.Process()), row);
 
   std::printf("  N=%d: %d top-level windows made; Update %s ms; floor %s ms\n", n, row.made,
               Join(k).c_str(), Join(f).c_str());
@@ -913,13 +915,13 @@ void Report(const Options& o, const std::vector<Row>& rows, const Starts& starts
   std::printf("\nThe dump to a file (kestrova.exe --dump FILE) against a floor making the same\n"
               "calls for every window and process, each from its start to its end (median of 3;\n"
               "ms); \"Refresh\" of Changes Since Mark after 100 windows made and 100 destroyed,\n"
-              "against \"Update\"\n");
+              "against the \"Update\"s of the pick row; all after the wide windows are destroyed\n");
   std::printf("%6s %9s %9s %6s %9s %9s %6s   %s\n", "N", "floor", "dump", "ratio", "Update",
               "changes", "ratio", "shown");
   for (const Row& r : rows)
     std::printf("%6d %9.1f %9.1f %6.2f %9.1f %9.1f %6.3f   %s\n", r.made, r.dumpFloorMs, r.dumpMs,
-                r.dumpFloorMs > 0 ? r.dumpMs / r.dumpFloorMs : 0, r.updateMs, r.changesMs,
-                r.updateMs > 0 ? r.changesMs / r.updateMs : 0, r.changesCounts.c_str());
+                r.dumpFloorMs > 0 ? r.dumpMs / r.dumpFloorMs : 0, r.pickUpdateMs, r.changesMs,
+                r.pickUpdateMs > 0 ? r.changesMs / r.pickUpdateMs : 0, r.changesCounts.c_str());
 
   ReportStarts(o, starts);
   if (o.stripped >= 0)
