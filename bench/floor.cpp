@@ -11,6 +11,8 @@
 // controls, fonts, pictures and manifest (Common Controls 6, DPI aware), its place read from
 // the same settings file. Its controls carry the ids of the main form's, so that the runner
 // presses and opens both programs the same way. It leaves an account of its start in marks (start_marks.h).
+// It is linked with the program's replacements of parts of the C++ runtime (src/runtime), so
+// that the two files hold the same runtime and load alike.
 #include <windows.h>
 #include <commctrl.h>
 #include <tlhelp32.h>
@@ -24,14 +26,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-// As in the program, an exception that escapes ends the floor without a report on the console:
-// the two files then hold the same runtime and load alike.
-#ifdef __GLIBCXX__
-namespace __gnu_cxx {
-void __verbose_terminate_handler() { std::abort(); }
-}  // namespace __gnu_cxx
-#endif
 
 namespace {
 

@@ -62,6 +62,16 @@ class UncountedDesktop final : public os::WindowManager {
     return d_.GetTextTimeout(w, t, n, s);
   }
   unsigned GetDpiForWindow(Hwnd w) override { Outside o; return d_.GetDpiForWindow(w); }
+  std::uint32_t GetWindowLongW(Hwnd w, int i) override { Outside o; return d_.GetWindowLongW(w, i); }
+  std::uint32_t GetClassLongA(Hwnd w, int i) override { Outside o; return d_.GetClassLongA(w, i); }
+  std::uint32_t GetClassLongW(Hwnd w, int i) override { Outside o; return d_.GetClassLongW(w, i); }
+  std::vector<os::WindowProp> GetProps(Hwnd w) override { Outside o; return d_.GetProps(w); }
+  os::SendResult SendMessageWithin(Hwnd w, unsigned m, std::uint32_t wp, std::uint32_t lp,
+                                   unsigned t, std::uint32_t* r) override {
+    Outside o;
+    return d_.SendMessageWithin(w, m, wp, lp, t, r);
+  }
+  bool GetFontInfo(std::uint32_t f, os::FontInfo* i) override { Outside o; return d_.GetFontInfo(f, i); }
   bool GetCursorPos(os::Point* p) override { Outside o; return d_.GetCursorPos(p); }
   Hwnd WindowFromPoint(os::Point p) override { Outside o; return d_.WindowFromPoint(p); }
   Hwnd ChildWindowFromPointEx(Hwnd w, os::Point p, unsigned f) override {
@@ -69,6 +79,12 @@ class UncountedDesktop final : public os::WindowManager {
     return d_.ChildWindowFromPointEx(w, p, f);
   }
   bool ScreenToClient(Hwnd w, os::Point* p) override { Outside o; return d_.ScreenToClient(w, p); }
+  os::Outcome Change(Hwnd w, const os::WindowChange& c, unsigned t) override {
+    Outside o;
+    return d_.Change(w, c, t);
+  }
+  os::Outcome EndProcess(std::uint32_t id) override { Outside o; return d_.EndProcess(id); }
+  std::string ErrorMessage(std::uint32_t e) override { Outside o; return d_.ErrorMessage(e); }
   Hwnd GetTopWindow() override { Outside o; return d_.GetTopWindow(); }
   std::string GetWindowTextUtf8(Hwnd w) override { Outside o; return d_.GetWindowTextUtf8(w); }
   std::string GetClassNameUtf8(Hwnd w) override { Outside o; return d_.GetClassNameUtf8(w); }
@@ -101,6 +117,9 @@ class UncountedTree final : public ui::TreePeer {
   ui::TreeItem InsertItem(ui::TreeItem parent, ui::TTreeNode* node, const char* text) override {
     Outside o;
     return t_->InsertItem(parent, node, text);
+  }
+  void SetItem(ui::TreeItem item, ui::TTreeNode* node, const char* text) override {
+    t_->SetItem(item, node, text);
   }
   void DeleteItem(ui::TreeItem item) override {
     Outside o;
@@ -167,6 +186,10 @@ class Backend final : public ui::Backend {
     return b_.ShowFindDialog(d, f);
   }
   void ShowNotice(const std::string& text) override { b_.ShowNotice(text); }
+  bool AskYesNo(const std::string& text) override { return b_.AskYesNo(text); }
+  bool EditFields(const std::string& title, std::vector<ui::DialogField>& fields) override {
+    return b_.EditFields(title, fields);
+  }
   bool AskSavePath(ui::TForm& f, const char* k, const char* p, std::string& path) override {
     return b_.AskSavePath(f, k, p, path);
   }

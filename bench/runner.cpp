@@ -224,6 +224,17 @@ HWND DialogOf(DWORD processId, bool find) {
   return nullptr;
 }
 
+// A visible message box of the process, found with a few calls.
+HWND MessageBoxOf(DWORD processId) {
+  for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", nullptr); w;
+       w = FindWindowExA(nullptr, w, "#32770", nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(w, &owner);
+    if (owner == processId && IsWindowVisible(w) && !GetDlgItem(w, 0x480)) return w;  // no edt1
+  }
+  return nullptr;
+}
+
 template <class Condition>
 void WaitFor(Condition condition, const char* what) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
@@ -241,8 +252,15 @@ double Subject::FindNothing() {
   Send(GetDlgItem(dialog, 0x480), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("no node holds this"));
   const auto t0 = Clock::now();
   PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);  // "Find Next"
+  // Looked for among the dialogs only, once a millisecond: a poll that asked every window
+  // whose it is, without a pause, would load the window server the search calls all the
+  // while, and the search would be timed with that load.
   HWND box = nullptr;
-  WaitFor([&] { return (box = DialogOf(id, false)) != nullptr; }, "the message box");
+  const auto deadline = t0 + std::chrono::milliseconds(kTimeoutMs);
+  while (!(box = MessageBoxOf(id))) {
+    if (Clock::now() > deadline) throw DriverError("timed out waiting for the message box");
+    Sleep(1);
+  }
   const double ms = Millis(Clock::now() - t0);
   PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
   WaitFor([&] { return !IsWindow(box); }, "the message box to close");

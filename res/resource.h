@@ -46,6 +46,7 @@
 #define IDC_PROPERTIESPANEL 1101
 #define IDC_REFRESHBTN      1102
 #define IDC_COPYBTN         1103
+#define IDC_WINDOWBTN       1104
 #define IDC_CLOSEBTN        2    /* IDCANCEL */
 /* The Changes Since Mark dialog; its Refresh, Copy and Close are those above. */
 #define IDC_CHANGESLABEL    1200

@@ -3,7 +3,6 @@
 #include "app/Commands.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
 #include "app/KestrovaUnit.h"
@@ -17,47 +16,72 @@ using KestrovaUnit::Windows;
 using KestrovaUnit::WindowsNode;
 using os::Hwnd;
 
-bool Holds(std::string_view text, std::string_view part, bool matchCase) {
-  if (matchCase) return text.find(part) != std::string_view::npos;
-  auto lower = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  };
-  return std::search(text.begin(), text.end(), part.begin(), part.end(), lower) != text.end();
-}
+// The text searched for, folded once when case does not matter; each node's text is folded
+// as it is compared. Folding is ASCII's, as the C locale's tolower.
+class Needle {
+ public:
+  Needle(std::string_view text, bool matchCase) : text_(text), matchCase_(matchCase) {
+    if (!matchCase_) std::transform(text_.begin(), text_.end(), text_.begin(), Fold);
+  }
+  bool In(std::string_view text) const {
+    if (matchCase_) return text.find(text_) != std::string_view::npos;
+    return std::search(text.begin(), text.end(), text_.begin(), text_.end(),
+                       [](char a, char b) { return Fold(a) == b; }) != text.end();
+  }
+
+ private:
+  static char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+  std::string text_;
+  bool matchCase_;
+};
 
 ui::Bounds ToBounds(const os::Rect& r) {
   return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-// A position in the tree: the index at each level from the roots down.
-using Path = std::vector<int>;
-
-TTreeNode* At(ui::TTreeNodes& items, const Path& path) {
-  TTreeNode* node = items.Root(path[0]);
-  for (std::size_t i = 1; i < path.size(); ++i) node = node->Item(path[i]);
-  return node;
-}
-
-int Siblings(ui::TTreeNodes& items, const Path& path) {
-  if (path.size() == 1) return items.RootCount();
-  return At(items, Path(path.begin(), path.end() - 1))->Count();
-}
-
-Path PathOf(ui::TTreeNodes& items, TTreeNode* node) {
-  Path path;
-  for (; node; node = node->Parent()) {
-    TTreeNode* parent = node->Parent();
-    const int n = parent ? parent->Count() : items.RootCount();
-    for (int i = 0; i < n; ++i) {
-      if ((parent ? parent->Item(i) : items.Root(i)) == node) {
-        path.push_back(i);
-        break;
-      }
-    }
+// A node and the way down to it: each node from its root, with its index among its siblings,
+// so that a step to a neighbour, a child or the parent costs the same wherever it is.
+class Place {
+ public:
+  explicit Place(ui::TTreeNodes& items) : items_(items) {}
+  TTreeNode* Node() const { return levels_.back().node; }
+  TTreeNode* Root() const { return levels_.front().node; }
+  bool AtRoot() const { return levels_.size() == 1; }
+  void ToRoot(int index) { levels_.assign(1, {items_.Root(index), index}); }
+  void ToFirstRoot() { ToRoot(0); }
+  void ToLastRoot() { ToRoot(items_.RootCount() - 1); }
+  void ToChild(int index) { levels_.push_back({Node()->Item(index), index}); }
+  void ToParent() { levels_.pop_back(); }
+  // To the sibling after (or before) the node; false, staying, when there is none.
+  bool ToSibling(bool next) {
+    Level& at = levels_.back();
+    const int index = at.index + (next ? 1 : -1);
+    TTreeNode* parent = AtRoot() ? nullptr : levels_[levels_.size() - 2].node;
+    if (index < 0 || index >= (parent ? parent->Count() : items_.RootCount())) return false;
+    at = {parent ? parent->Item(index) : items_.Root(index), index};
+    return true;
   }
-  std::reverse(path.begin(), path.end());
-  return path;
-}
+  // To any node of the tree: its index is looked for once at each level.
+  void To(TTreeNode* node) {
+    levels_.clear();
+    for (; node; node = node->Parent()) {
+      TTreeNode* parent = node->Parent();
+      const int n = parent ? parent->Count() : items_.RootCount();
+      int i = 0;
+      while (i < n && (parent ? parent->Item(i) : items_.Root(i)) != node) ++i;
+      levels_.push_back({node, i});
+    }
+    std::reverse(levels_.begin(), levels_.end());
+  }
+
+ private:
+  struct Level {
+    TTreeNode* node;
+    int index;
+  };
+  ui::TTreeNodes& items_;
+  std::vector<Level> levels_;
+};
 
 }  // namespace
 
@@ -70,20 +94,24 @@ TCommands::TCommands(KestrovaUnit::TKestrovaWindow& form)
   using ui::ssCtrl;
   using ui::ssShift;
   auto windowNode = [this] { return form_.IsWindowNode(form_.TV->Selected()); };
-  Menu->Add("Update", {ui::vk::F5}, [this](TComponent*) { form_.BitBtn1->Click(); });
-  Menu->Add("Pick a Window", {'P', ssCtrl}, [this](TComponent*) { PickClick(); },
+  Menu->Add("&Update", {ui::vk::F5}, [this](TComponent*) { form_.BitBtn1->Click(); });
+  Menu->Add("&Pick a Window", {'P', ssCtrl}, [this](TComponent*) { PickClick(); },
             [this] { return !capture_.Active(); });
-  Menu->Add("Find...", {'F', ssCtrl}, [this](TComponent*) { FindClick(); });
-  Menu->Add("Find Next", {ui::vk::F3}, [this](TComponent*) { FindAgain(true); });
-  Menu->Add("Find Previous", {ui::vk::F3, ssShift}, [this](TComponent*) { FindAgain(false); });
-  Menu->Add("Highlight", {'H', ssCtrl}, [this](TComponent*) { HighlightClick(); }, windowNode);
-  Menu->Add("Copy", {'C', ssCtrl}, [this](TComponent*) { CopyClick(); },
+  Menu->Add("&Find...", {'F', ssCtrl}, [this](TComponent*) { FindClick(); });
+  Menu->Add("Find &Next", {ui::vk::F3}, [this](TComponent*) { FindAgain(true); });
+  Menu->Add("Find Pre&vious", {ui::vk::F3, ssShift}, [this](TComponent*) { FindAgain(false); });
+  Menu->Add("&Highlight", {'H', ssCtrl}, [this](TComponent*) { HighlightClick(); }, windowNode);
+  Menu->Add("&Copy", {'C', ssCtrl}, [this](TComponent*) { CopyClick(); },
             [this] { return form_.TV->Selected() != nullptr; });
   Menu->AddSeparator();
-  Menu->Add("Show", {}, [this](TComponent*) { form_.ShowWindowBtn->Click(); },
-            [this] { return form_.ShowWindowBtn->Enabled(); });
-  Menu->Add("Hide fff", {}, [this](TComponent*) { form_.HideWindowBtn->Click(); },
-            [this] { return form_.HideWindowBtn->Enabled(); });
+  // The buttons keep their state from the last window shown, whatever is selected since.
+  auto windowThere = [this, windowNode] {
+    return windowNode() && Windows().IsWindow(HandleOf(form_.TV->Selected()));
+  };
+  Menu->Add("&Show", {}, [this](TComponent*) { form_.ShowWindowBtn->Click(); },
+            [this, windowThere] { return windowThere() && form_.ShowWindowBtn->Enabled(); });
+  Menu->Add("H&ide fff", {}, [this](TComponent*) { form_.HideWindowBtn->Click(); },
+            [this, windowThere] { return windowThere() && form_.HideWindowBtn->Enabled(); });
   form_.TV->PopupMenu = Menu;
 
   FindDialog->OnFind = [this](TComponent*) {
@@ -166,12 +194,16 @@ TTreeNode* TCommands::OpenTo(const std::vector<Hwnd>& chain, bool& whole) {
 
 TTreeNode* TCommands::SelectWindow(Hwnd window) {
   if (!window || !Windows().IsWindow(window)) return nullptr;
-  const Hwnd top = Windows().GetAncestor(window, os::kGaRoot);
-  std::vector<Hwnd> chain;  // the window and its ancestors, the top-level window last
-  for (Hwnd w = window; w && w != top; w = Windows().GetAncestor(w, os::kGaParent)) {
+  // The window and its ancestors up to the one whose parent is the desktop, the top-level
+  // window last. A chain that never reaches the desktop (a message-only window, the desktop
+  // itself, a window gone meanwhile) has no node, and nothing is opened or updated for it.
+  const Hwnd desktop = Windows().GetAncestor(static_cast<Hwnd>(form_.Handle()), os::kGaParent);
+  std::vector<Hwnd> chain;
+  for (Hwnd w = window; w != desktop; w = Windows().GetAncestor(w, os::kGaParent)) {
+    if (!w) return nullptr;
     chain.push_back(w);
   }
-  chain.push_back(top);
+  if (chain.empty()) return nullptr;
   bool whole = false;
   TTreeNode* node = OpenTo(chain, whole);
   // A branch without the window's top-level window, or without a level of it (a window
@@ -231,13 +263,30 @@ void TCommands::Find(const std::string& text, bool matchCase, bool down) {
   ui::Application->Ui().ShowNotice("'" + text + "' could not be found.");
 }
 
-void TCommands::LoadBelow(TTreeNode* node) {
-  if (node != WindowsNode && !form_.IsWindowNode(node)) return;
-  // A node never loaded shows the arrow and has no children.
-  auto unloaded = [](TTreeNode* n) { return n->ImageIndex() == 0 && !n->HasChildren(); };
-  if (node != WindowsNode && unloaded(node)) form_.AddKids(node);
+// A window node never loaded shows the arrow and has no children.
+bool TCommands::Unloaded(TTreeNode* node) { return node->ImageIndex() == 0 && !node->HasChildren(); }
+
+// The children AddKids gives the node, in its order and with its folder image, read with one
+// call a window: AddKids enumerates every descendant and asks each its parent, and a search
+// may load the whole hierarchy.
+void TCommands::LoadKids(TTreeNode* node) {
+  kids_.clear();
+  for (Hwnd w = Windows().GetWindow(HandleOf(node), os::kGwChild); w;
+       w = Windows().GetWindow(w, os::kHwndNext)) {
+    kids_.push_back(w);
+  }
+  auto& items = form_.TV->Items();
+  for (auto it = kids_.rbegin(); it != kids_.rend(); ++it) {
+    items.AddChild(node, KestrovaUnit::WindowNodeText(*it));
+  }
+  KestrovaUnit::ApplyFolderRule(node);
+}
+
+void TCommands::LoadBelow(TTreeNode* node, bool inWindows) {
+  if (!inWindows) return;
+  if (node != WindowsNode && Unloaded(node)) LoadKids(node);
   for (int i = node->Count() - 1; i >= 0; --i) {
-    if (unloaded(node->Item(i))) form_.AddKids(node->Item(i));
+    if (Unloaded(node->Item(i))) LoadKids(node->Item(i));
   }
 }
 
@@ -246,54 +295,59 @@ TTreeNode* TCommands::Search(const std::string& text, bool matchCase, bool down)
   if (items.RootCount() == 0) return nullptr;
   // Loading a level inserts nodes: the tree is drawn once, at the end.
   ui::TTreeUpdate drawLater(items);
+  const Needle needle(text, matchCase);
+  Place at(items);
+  auto load = [&] { LoadBelow(at.Node(), WindowsNode && at.Root() == WindowsNode); };
 
-  auto descendLast = [&](Path& path) {
+  auto descendLast = [&] {
     for (;;) {
-      TTreeNode* n = At(items, path);
-      LoadBelow(n);
-      if (!n->HasChildren()) return;
-      path.push_back(n->Count() - 1);
+      load();
+      if (!at.Node()->HasChildren()) return;
+      at.ToChild(at.Node()->Count() - 1);
     }
   };
-  auto step = [&](Path& path) {
+  auto step = [&] {
     if (down) {
-      TTreeNode* n = At(items, path);
-      LoadBelow(n);
-      if (n->HasChildren()) {
-        path.push_back(0);
+      load();
+      if (at.Node()->HasChildren()) {
+        at.ToChild(0);
         return;
       }
-      while (!path.empty()) {
-        if (++path.back() < Siblings(items, path)) return;
-        path.pop_back();
+      while (!at.ToSibling(true)) {
+        if (at.AtRoot()) {
+          at.ToFirstRoot();  // past the last node: the first
+          return;
+        }
+        at.ToParent();
       }
-      path = {0};  // past the last node: the first
-    } else if (path.back() > 0) {
-      --path.back();
-      descendLast(path);
-    } else if (path.size() > 1) {
-      path.pop_back();
+    } else if (at.ToSibling(false)) {
+      descendLast();
+    } else if (!at.AtRoot()) {
+      at.ToParent();
     } else {
-      path = {items.RootCount() - 1};  // before the first node: the last
-      descendLast(path);
+      at.ToLastRoot();  // before the first node: the last
+      descendLast();
     }
   };
 
   TTreeNode* start = form_.TV->Selected();
-  Path path;
   if (start) {
-    path = PathOf(items, start);
+    at.To(start);
   } else {
     // Without a selection the first node (going down) or the last (going up) is looked at first.
-    path = {down ? 0 : items.RootCount() - 1};
-    if (!down) descendLast(path);
-    start = At(items, path);
-    if (Holds(start->Text(), text, matchCase)) return start;
+    if (down) {
+      at.ToFirstRoot();
+    } else {
+      at.ToLastRoot();
+      descendLast();
+    }
+    start = at.Node();
+    if (needle.In(start->Text())) return start;
   }
   for (;;) {
-    step(path);
-    TTreeNode* node = At(items, path);
-    if (Holds(node->Text(), text, matchCase)) return node;
+    step();
+    TTreeNode* node = at.Node();
+    if (needle.In(node->Text())) return node;
     if (node == start) return nullptr;
   }
 }

@@ -53,7 +53,10 @@ class TCommands : public ui::TComponent {
  private:
   os::Hwnd HandleOf(TTreeNode* node);
   void Find(const std::string& text, bool matchCase, bool down);
-  void LoadBelow(TTreeNode* node);  // the node and its children, as opening loads them
+  // The node and its children, as opening loads them, when the node is in the "Windows" branch.
+  void LoadBelow(TTreeNode* node, bool inWindows);
+  static bool Unloaded(TTreeNode* node);
+  void LoadKids(TTreeNode* node);  // one window node, as AddKids loads it
   void Open(TTreeNode* node);       // as the user opens it; an open node stays as it is
   void Reveal(TTreeNode* node);     // opens its ancestors, selects it, scrolls to it
   TTreeNode* ChildOf(TTreeNode* parent, os::Hwnd window);
@@ -71,6 +74,7 @@ class TCommands : public ui::TComponent {
   ui::TScreenFrame flashFrame_;
   ui::Bounds flashRect_{};
   int flashTicks_ = 0;
+  std::vector<os::Hwnd> kids_;  // LoadKids' scratch
   std::string lastText_;
   bool lastMatchCase_ = false;
 };

@@ -47,10 +47,10 @@ TChangesForm::TChangesForm()
                                                .width = 75, .height = 23, .caption = caption,
                                                .tabOrder = order, .id = id});
   };
-  SelectBtn = button("SelectBtn", 175, "Select", 0, IDC_SELECTBTN);
-  CopyBtn = button("CopyBtn", 256, "Copy", 1, IDC_COPYBTN);
-  RefreshBtn = button("RefreshBtn", 337, "Refresh", 2, IDC_REFRESHBTN);
-  CloseBtn = button("CloseBtn", 418, "Close", 3, IDC_CLOSEBTN);
+  SelectBtn = button("SelectBtn", 175, "&Select", 0, IDC_SELECTBTN);
+  CopyBtn = button("CopyBtn", 256, "&Copy", 1, IDC_COPYBTN);
+  RefreshBtn = button("RefreshBtn", 337, "&Refresh", 2, IDC_REFRESHBTN);
+  CloseBtn = button("CloseBtn", 418, "C&lose", 3, IDC_CLOSEBTN);
   SelectBtn->OnClick = [this](ui::TComponent* s) { SelectBtnClick(s); };
   CopyBtn->OnClick = [this](ui::TComponent* s) { CopyBtnClick(s); };
   RefreshBtn->OnClick = [this](ui::TComponent* s) { RefreshBtnClick(s); };
@@ -111,10 +111,10 @@ TDesktopCommands::TDesktopCommands(KestrovaUnit::TKestrovaWindow& form)
     : TComponent(&form, "DesktopCommands"), form_(form) {
   ui::TPopupMenu& menu = *form.TreeCommands->Menu;
   menu.AddSeparator();
-  menu.Add("Mark", {'M', ui::ssCtrl}, [this](TComponent*) { MarkClick(); });
-  menu.Add("Changes Since Mark...", {'M', ui::ssCtrl | ui::ssShift},
+  menu.Add("Mar&k", {'M', ui::ssCtrl}, [this](TComponent*) { MarkClick(); });
+  menu.Add("Chan&ges Since Mark...", {'M', ui::ssCtrl | ui::ssShift},
            [this](TComponent*) { ChangesClick(); }, [this] { return mark_.has_value(); });
-  menu.Add("Save Desktop As...", {'S', ui::ssCtrl}, [this](TComponent*) { SaveClick(); });
+  menu.Add("Sa&ve Desktop As...", {'S', ui::ssCtrl}, [this](TComponent*) { SaveClick(); });
 }
 
 void TDesktopCommands::MarkClick() {

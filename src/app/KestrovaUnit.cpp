@@ -1,4 +1,5 @@
 #include "app/KestrovaUnit.h"
+#include "app/WindowActions.h"
 
 #include <cstdlib>
 
@@ -93,6 +94,7 @@ TKestrovaWindow::TKestrovaWindow()
   TV->SetImages(*SmallImages);
   TreeCommands = new Commands::TCommands(*this);
   AddPropertiesCommands();
+  WindowActions::AddToForm(*this);
   new DesktopCommands::TDesktopCommands(*this);  // Mark, Changes Since Mark, Save Desktop As
 
   OnCreate = [this](TComponent* s) { FormCreate(s); };
@@ -101,7 +103,10 @@ TKestrovaWindow::TKestrovaWindow()
   BitBtn1->OnClick = [this](TComponent* s) { BitBtn1Click(s); };
   ShowWindowBtn->OnClick = [this](TComponent* s) { ABunchOfClick(s); };
   HideWindowBtn->OnClick = [this](TComponent* s) { ABunchOfClick(s); };
-  TV->OnChange = [this](TComponent* s, TTreeNode* n) { TVChange(s, n); };
+  TV->OnChange = [this](TComponent* s, TTreeNode* n) {
+    TVChange(s, n);
+    PropertiesFollowSelection();
+  };
   TV->OnClick = [this](TComponent* s) { TVClick(s); };
   TV->OnExpanding = [this](TComponent* s, TTreeNode* n, bool& a) { TVExpanding(s, n, a); };
   TV->OnCustomDrawItem = [this](TComponent* s, TTreeNode* n, ui::TNodeLook& l) {

@@ -76,6 +76,7 @@ class TKestrovaWindow : public ui::TForm {
   void AddPropertiesCommands();  // the items of these in the tree's menu, with their shortcuts
   bool HasProperties();  // the selected node is one whose properties can be shown
   void PropertiesClick(TComponent* Sender);
+  void PropertiesFollowSelection();  // the open dialog shows the newly selected node
   void CopyDetailsClick(TComponent* Sender);
   void UpdateKeepingPlaceClick(TComponent* Sender);
   // A window node of a hidden window is drawn grey, of a window that is gone struck out too.

@@ -7,9 +7,12 @@
 #include <optional>
 #include <string_view>
 
+#include "app/ClassInfo.h"
+#include "app/ClassStyles.h"
 #include "app/Commands.h"
 #include "app/KestrovaUnit.h"
 #include "app/Records.h"
+#include "app/WindowActions.h"
 #include "resource.h"
 #include "ui/clipbrd.h"
 #include "ui/menus.h"
@@ -69,6 +72,15 @@ void Name(std::uint32_t& bits, const StyleBit (&table)[N], std::string& out) {
     bits &= ~bit.mask;
     if (!out.empty()) out += " | ";
     out += bit.name;
+  }
+}
+
+template <std::size_t N>
+void List(std::uint32_t& bits, const StyleBit (&table)[N], std::vector<NamedBits>& out) {
+  for (const StyleBit& bit : table) {
+    const bool set = (bits & bit.mask) == bit.mask;
+    if (set) bits &= ~bit.mask;
+    out.push_back({bit.mask, bit.name, set});
   }
 }
 
@@ -189,9 +201,11 @@ PropertyList WindowProperties(os::Hwnd h) {
       {"Process", WithHex(processId) + " " +
                       (process ? FileNamePart(FieldText(process->szExeFile)) : "(not found)")},
       {"Thread", WithHex(threadId)},
-      {"Styles", Hex(style) + " " + StyleNames(style)},
+      {"Styles", Hex(style) + " " + StyleNames(style, className)},
       {"Extended styles", Hex(exStyle) + " " + ExStyleNames(exStyle)},
-      {"Control ID", Signed(id) + " (" + Hex(id) + ")"},
+      // The same number is a child's control ID and a top-level window's menu handle.
+      style & kWsChild ? Property{"Control ID", Signed(id) + " (" + Hex(id) + ")"}
+                       : Property{"Menu", id ? HandleValue(id) : "(none)"},
       {"Window rectangle", RectText(window)},
       {"Client rectangle", RectText(client)},
       {"Parent", NodeTextOrNone(parent)},
@@ -204,6 +218,7 @@ PropertyList WindowProperties(os::Hwnd h) {
       {"Unicode", YesNo(unicode)},
       {"DPI", dpi ? ui::UIntToStr(dpi) : "not reported by the system"},
   };
+  for (Property& p : ClassProperties(h, answered, kTextWaitMs)) list.push_back(std::move(p));
   // Destroyed while it was read: what was read belongs to no window.
   return wm.IsWindow(h) ? list : gone;
 }
@@ -213,7 +228,7 @@ PropertyList ProcessProperties(std::uint32_t processId) {
   const os::ProcessEntry32* p = FindProcess(processes, processId);
   if (!p) return {{"Process", WithHex(processId) + " is no longer running"}};
   const os::ProcessEntry32* parent = FindProcess(processes, p->th32ParentProcessID);
-  return {
+  PropertyList list{
       {"dwSize", WithHex(p->dwSize)},
       {"dwFlags", WithHex(p->dwFlags)},
       {"cntUsage", WithHex(p->cntUsage)},
@@ -228,6 +243,8 @@ PropertyList ProcessProperties(std::uint32_t processId) {
       {"Parent's executable",
        parent ? FileNamePart(FieldText(parent->szExeFile)) : "(not running)"},
   };
+  for (Property& line : ProcessModuleProperties(processId)) list.push_back(std::move(line));
+  return list;
 }
 
 PropertyList ModuleProperties(const std::string& path) {
@@ -238,7 +255,7 @@ PropertyList ModuleProperties(const std::string& path) {
   });
   if (it == modules.end()) return {{"Module", path + " is no longer loaded"}};
   const os::ModuleEntry32& m = *it;
-  return {
+  PropertyList list{
       {"dwSize", WithHex(m.dwSize)},
       {"th32ModuleID", WithHex(m.th32ModuleID)},
       {"th32ProcessID", WithHex(m.th32ProcessID)},
@@ -247,6 +264,8 @@ PropertyList ModuleProperties(const std::string& path) {
       {"modBaseSize", WithHex(m.modBaseSize)},
       {"szExePath", FieldText(m.szExePath)},
   };
+  for (Property& line : ModuleHandleProperties(m)) list.push_back(std::move(line));
+  return list;
 }
 
 const ui::TTreeNode* RootOf(const ui::TTreeNode* node) {
@@ -375,12 +394,13 @@ void SaveOpen(ui::TTreeNode* node, std::vector<std::string>& path, TreePlace& pl
 
 }  // namespace
 
-std::string StyleNames(std::uint32_t style) {
+std::string StyleNames(std::uint32_t style, std::string_view className) {
   std::string named;
   std::uint32_t bits = style;
   Name(bits, kStyles, named);
   if (style & kWsChild) Name(bits, kChildStyles, named);
   else Name(bits, kFrameStyles, named);
+  NameClassStyles(className, style, bits, named);
   return Names(bits, named);
 }
 
@@ -389,6 +409,21 @@ std::string ExStyleNames(std::uint32_t exStyle) {
   std::uint32_t bits = exStyle;
   Name(bits, kExStyles, named);
   return Names(bits, named);
+}
+
+std::vector<NamedBits> StyleBits(std::uint32_t style) {
+  std::vector<NamedBits> out;
+  std::uint32_t bits = style;
+  List(bits, kStyles, out);
+  if (style & kWsChild) List(bits, kChildStyles, out);
+  else List(bits, kFrameStyles, out);
+  return out;
+}
+
+std::vector<NamedBits> ExStyleBits(std::uint32_t exStyle) {
+  std::vector<NamedBits> out;
+  List(exStyle, kExStyles, out);
+  return out;
 }
 
 PropertiesTarget TargetOf(const ui::TTreeNode* node) {
@@ -488,13 +523,15 @@ TPropertiesForm::TPropertiesForm()
                                             .id = IDC_PROPERTIESPANEL});
   RefreshBtn = new ui::TBitBtn(this, ButtonPanel, {.name = "RefreshBtn", .left = 8, .top = 8,
                                                    .width = 75, .height = 23,
-                                                   .caption = "Refresh", .tabOrder = 0,
+                                                   .caption = "&Refresh", .tabOrder = 0,
                                                    .id = IDC_REFRESHBTN});
   CopyBtn = new ui::TBitBtn(this, ButtonPanel, {.name = "CopyBtn", .left = 89, .top = 8,
-                                                .width = 75, .height = 23, .caption = "Copy",
+                                                .width = 75, .height = 23, .caption = "&Copy",
                                                 .tabOrder = 1, .id = IDC_COPYBTN});
+  // At the right edge whatever the dialog's width.
   CloseBtn = new ui::TBitBtn(this, ButtonPanel, {.name = "CloseBtn", .left = 297, .top = 8,
-                                                 .width = 75, .height = 23, .caption = "Close",
+                                                 .width = 75, .height = 23, .right = 8,
+                                                 .caption = "C&lose",
                                                  .tabOrder = 2, .id = IDC_CLOSEBTN});
   RefreshBtn->OnClick = [this](ui::TComponent* s) { RefreshBtnClick(s); };
   CopyBtn->OnClick = [this](ui::TComponent* s) { CopyBtnClick(s); };
@@ -506,14 +543,32 @@ TPropertiesForm::~TPropertiesForm() {
   if (PropertiesForm == this) PropertiesForm = nullptr;
 }
 
-void TPropertiesForm::ShowProperties(const PropertiesTarget& target) {
+void TPropertiesForm::ShowProperties(const PropertiesTarget& target, std::string_view nodeText) {
   target_ = target;
+  SetCaption("Properties of " + std::string(nodeText));
   RefreshBtnClick(this);
+  // A window that closes while it is shown is marked so without waiting for "Refresh".
+  if (!watch_) {
+    watch_ = new ui::TTimer(this, "WatchTimer");
+    watch_->Interval = 500;
+    watch_->OnTimer = [this](ui::TComponent*) { WatchTimerTick(); };
+  }
+  watch_->SetEnabled(target_.kind == PropertiesTarget::Kind::window);
 }
 
 void TPropertiesForm::RefreshBtnClick(ui::TComponent*) {
-  shown_ = ReadProperties(target_);
+  if (!kept_) kept_ = std::make_unique<KeptReading>();
+  shown_ = kept_->Show(target_, ReadProperties(target_), ui::Application->Os().system->Now());
   Memo->SetCaption(PropertiesText(shown_));
+}
+
+void TPropertiesForm::WatchTimerTick() {
+  if (!Visible()) {
+    watch_->SetEnabled(false);
+  } else if (!Windows().IsWindow(target_.window)) {
+    watch_->SetEnabled(false);
+    RefreshBtnClick(this);
+  }
 }
 
 void TPropertiesForm::CopyBtnClick(ui::TComponent*) {
@@ -531,12 +586,23 @@ void TKestrovaWindow::PropertiesClick(TComponent*) {
   if (target.kind == PropertiesTarget::Kind::none) return;
   if (!PropertiesForm) {
     ui::Application->CreateForm(PropertiesForm);
+    WindowActions::AddToProperties(*PropertiesForm);
     // Over the form, as a dialog opens over its owner; later it stays where the user put it.
     PropertiesForm->SetLeft(Left() + (Width() - PropertiesForm->Width()) / 2);
     PropertiesForm->SetTop(Top() + (Height() - PropertiesForm->Height()) / 2);
   }
-  PropertiesForm->ShowProperties(target);
+  PropertiesForm->ShowProperties(target, TV->Selected()->Text());
   PropertiesForm->Show();
+}
+
+void TKestrovaWindow::PropertiesFollowSelection() {
+  if (!PropertiesForm || !PropertiesForm->Visible()) return;
+  const TTreeNode* selected = TV->Selected();
+  const PropertiesTarget target = TargetOf(selected);
+  // A node with no properties (a root) leaves the dialog showing what it showed.
+  if (target.kind != PropertiesTarget::Kind::none) {
+    PropertiesForm->ShowProperties(target, selected->Text());
+  }
 }
 
 void TKestrovaWindow::CopyDetailsClick(TComponent*) {
@@ -545,12 +611,14 @@ void TKestrovaWindow::CopyDetailsClick(TComponent*) {
 
 void TKestrovaWindow::AddPropertiesCommands() {
   ui::TPopupMenu& menu = *TreeCommands->Menu;
-  menu.Insert(menu.IndexOf("Update") + 1, "Update, Keeping Your Place", {ui::vk::F5, ui::ssShift},
+  menu.Insert(menu.IndexOf("Update") + 1, "Update, &Keeping Your Place", {ui::vk::F5, ui::ssShift},
               [this](TComponent* s) { UpdateKeepingPlaceClick(s); });
-  menu.Insert(menu.IndexOf("Copy") + 1, "Copy Details", {'C', ui::ssCtrl | ui::ssShift},
-              [this](TComponent* s) { CopyDetailsClick(s); });
+  // The panel is empty for any other node: the clipboard would be emptied.
+  menu.Insert(menu.IndexOf("Copy") + 1, "Copy &Details", {'C', ui::ssCtrl | ui::ssShift},
+              [this](TComponent* s) { CopyDetailsClick(s); },
+              [this] { return IsWindowNode(TV->Selected()); });
   menu.AddSeparator();
-  menu.Add("Properties", {ui::vk::Return, ui::ssAlt}, [this](TComponent* s) { PropertiesClick(s); },
+  menu.Add("P&roperties", {ui::vk::Return, ui::ssAlt}, [this](TComponent* s) { PropertiesClick(s); },
            [this] { return HasProperties(); });
 }
 

@@ -14,8 +14,8 @@ namespace KestrovaUnit {
 // the walk raises.
 class OwnedSnapshot {
  public:
-  OwnedSnapshot(os::Snapshots& snapshots, std::uint32_t flags)
-      : snapshots_(snapshots), handle_(snapshots.CreateToolhelp32Snapshot(flags, 0)) {}
+  OwnedSnapshot(os::Snapshots& snapshots, std::uint32_t flags, std::uint32_t processId = 0)
+      : snapshots_(snapshots), handle_(snapshots.CreateToolhelp32Snapshot(flags, processId)) {}
   ~OwnedSnapshot() { snapshots_.CloseHandle(handle_); }
   OwnedSnapshot(const OwnedSnapshot&) = delete;
   OwnedSnapshot& operator=(const OwnedSnapshot&) = delete;

@@ -31,9 +31,12 @@ void TKestrovaWindow::SetCaptions(os::Hwnd handle) {
   Windows().EnumChildWindows(handle, CountKidProc, 0);
   const std::string titleText = title[0] ? title : "No Title";
 
+  // Read once: another program's window may change between two reads.
+  const bool visible = Windows().IsWindowVisible(handle);
+
   using ui::IntToStr;
   MaxLabel->SetCaption(Windows().IsZoomed(handle) ? "Maximized" : "Not Maximized");
-  VisibiltyLabel->SetCaption(Windows().IsWindowVisible(handle) ? "Visible" : "Not Visible");
+  VisibiltyLabel->SetCaption(visible ? "Visible" : "Not Visible");
   EnabledLabel->SetCaption(Windows().IsWindowEnabled(handle) ? "Enabled" : "Not Enabled");
   ChildCountLabel->SetCaption("Child count = " + IntToStr(KidCount));
   LblLeft->SetCaption("Left " + IntToStr(rect.left));
@@ -46,8 +49,8 @@ void TKestrovaWindow::SetCaptions(os::Hwnd handle) {
   LblHeight->SetCaption("Height " + IntToStr(difference(rect.bottom, rect.top)));
   CaptionLabel->SetCaption("Caption = " + titleText);
   ClassLabel->SetCaption(std::string("Window Class = ") + className);
-  ShowWindowBtn->SetEnabled(!Windows().IsWindowVisible(handle));
-  HideWindowBtn->SetEnabled(Windows().IsWindowVisible(handle));
+  ShowWindowBtn->SetEnabled(!visible);
+  HideWindowBtn->SetEnabled(visible);
 }
 
 void TKestrovaWindow::TVClick(TComponent*) {

@@ -8,12 +8,20 @@
 
 namespace os {
 
+// The time of day on the local clock.
+struct LocalTime {
+  int hour = 0, minute = 0, second = 0;
+};
+
 class System {
  public:
   virtual ~System() = default;
   virtual std::string ModuleFileName() = 0;  // full path of the running executable
   virtual int ScreenWidth() = 0;             // primary display, taskbar included
   virtual int ScreenHeight() = 0;
+  // Every display together, in screen pixels (the primary display's left top is 0, 0).
+  virtual Rect VirtualScreen() { return {0, 0, ScreenWidth(), ScreenHeight()}; }
+  virtual LocalTime Now() = 0;
   // The time now in UTC, ISO 8601 to the second: "2024-05-06T07:08:09Z".
   virtual std::string UtcNow() = 0;
   // A text of the system's 8-bit code page in UTF-8.

@@ -3,6 +3,7 @@
 // calls, with handles as plain 32-bit values so that the same code runs on a simulated desktop.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace os {
 
@@ -19,7 +20,9 @@ struct Point {
 // GetWindow commands and ShowWindow commands, with the values of user32.
 constexpr unsigned kHwndFirst = 0;
 constexpr unsigned kHwndNext = 2;
+constexpr unsigned kHwndPrev = 3;
 constexpr unsigned kGwOwner = 4;
+constexpr unsigned kGwChild = 5;
 // GetAncestor: the parent (the desktop for a top-level window), the top-level window, the
 // window at the end of the parent and owner chains.
 constexpr unsigned kGaParent = 1;
@@ -29,10 +32,75 @@ constexpr unsigned kGaRootOwner = 3;
 constexpr int kGwlId = -12;
 constexpr int kGwlStyle = -16;
 constexpr int kGwlExStyle = -20;
+constexpr int kGwlWndProc = -4;
+constexpr int kGwlHInstance = -6;
+constexpr int kGwlUserData = -21;
+// GetClassLong indexes.
+constexpr int kGclStyle = -26;
+constexpr int kGclWndProc = -24;
+constexpr int kGcwAtom = -32;
+constexpr int kGclHIcon = -14;
+constexpr int kGclHIconSm = -34;
+// Messages the properties send, which carry no pointers; WM_GETICON's wParam values.
+constexpr unsigned kWmGetFont = 0x0031;
+constexpr unsigned kWmGetIcon = 0x007F;
+constexpr unsigned kIconSmall = 0;
+constexpr unsigned kIconBig = 1;
 constexpr int kSwHide = 0;
 constexpr int kSwShowNormal = 1;
+constexpr int kSwMaximize = 3;
+constexpr int kSwMinimize = 6;
+constexpr int kSwRestore = 9;
 // ChildWindowFromPointEx: pass over hidden children.
 constexpr unsigned kCwpSkipInvisible = 1;
+
+// A window property as EnumPropsEx gives it: a name, or an atom written "#" and its number.
+struct WindowProp {
+  std::string name;
+  std::uint32_t value = 0;
+  bool operator==(const WindowProp&) const = default;
+};
+
+// What GetObject gives of a font.
+struct FontInfo {
+  std::string face;
+  std::int32_t height = 0;  // logical units; below zero a character height, above a cell's
+};
+
+enum class SendResult { answered, timedOut, refused };
+
+// A change the user asks of a window.
+struct WindowChange {
+  enum class Kind {
+    text,     // its text (WM_SETTEXT)
+    enable,   // enabled or disabled, by on
+    place,    // moved and sized to rect, in its parent's client coordinates (top-level: screen)
+    topmost,  // in the topmost band or out of it, by on
+    styles,   // both style words set, the frame drawn again
+    show,     // shown as show says: kSwMinimize, kSwMaximize, kSwRestore
+    front,    // to the top of the Z order, activated where the system allows it
+    close,    // asked to close, as its title bar's button does (WM_CLOSE, posted)
+  };
+  Kind kind = Kind::front;
+  std::string text{};
+  bool on = false;
+  Rect rect{};
+  std::uint32_t style = 0, exStyle = 0;
+  int show = 0;
+};
+
+// What became of a change.
+struct Outcome {
+  enum class Kind {
+    done,     // made
+    pending,  // the window's thread did not answer in time: made when it answers
+    gone,     // the window (or process) no longer exists; nothing changed
+    refused,  // the system refused it with error
+  };
+  Kind kind = Kind::done;
+  std::uint32_t error = 0;
+  bool operator==(const Outcome&) const = default;
+};
 
 // Window-enumeration callback: gives nonzero to go on.
 using EnumProc = std::int32_t (*)(Hwnd window, std::intptr_t value);
@@ -53,9 +121,10 @@ class WindowManager {
   virtual bool IsWindowVisible(Hwnd window) = 0;
   virtual bool IsWindowEnabled(Hwnd window) = 0;
   // Hides or shows a window. The program's own windows change at once. Another thread's is
-  // told without waiting on it and then given a short, bounded time to act: ShowWindow would
-  // wait for that thread, for as long as it does not answer (stopped, hung). So the window may
-  // not have changed yet when this returns.
+  // told without waiting on it and then given a short, bounded time (200 ms) to act, returning
+  // as soon as its visibility is the one asked for: ShowWindow would wait for that thread, for
+  // as long as it does not answer (stopped, hung). So the window may not have changed yet when
+  // this returns.
   virtual void ShowWindow(Hwnd window, int cmd) = 0;
 
   // What the properties of a window are read with.
@@ -72,6 +141,22 @@ class WindowManager {
   virtual bool GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength, std::string& text) = 0;
   // Pixels per inch of the window; 0 where the system does not report it.
   virtual unsigned GetDpiForWindow(Hwnd window) = 0;
+  // The class and the window's hidden state. The W forms give a Unicode window's procedure
+  // itself, where the 8-bit ones give a handle that stands for it; 0 for no window, and for
+  // what the system does not let another process read.
+  virtual std::uint32_t GetWindowLongW(Hwnd window, int index) = 0;
+  virtual std::uint32_t GetClassLongA(Hwnd window, int index) = 0;
+  virtual std::uint32_t GetClassLongW(Hwnd window, int index) = 0;
+  // Every property of the window, in the order EnumPropsEx gives them.
+  virtual std::vector<WindowProp> GetProps(Hwnd window) = 0;
+  // A message without pointers, sent as GetTextTimeout sends its own and as bounded. Refused:
+  // the system did not deliver it (the window is gone, or the system does not pass it to
+  // another process).
+  virtual SendResult SendMessageWithin(Hwnd window, unsigned message, std::uint32_t wParam,
+                                       std::uint32_t lParam, unsigned timeoutMs,
+                                       std::uint32_t* result) = 0;
+  // The face name and height of a font handle; false when the handle names no font here.
+  virtual bool GetFontInfo(std::uint32_t font, FontInfo* info) = 0;
   // Pointing at windows.
   virtual bool GetCursorPos(Point* point) = 0;
   // The visible window at a point of the screen; disabled child windows are passed over, so
@@ -91,6 +176,14 @@ class WindowManager {
   // GetTextTimeout by the Unicode message, the text as UTF-8; maxLength counts UTF-16 units.
   virtual bool GetTextTimeoutUtf8(Hwnd window, unsigned timeoutMs, int maxLength,
                                   std::string& text) = 0;
+  // Acting on windows. A change is asked of the window's thread without waiting on it for more
+  // than timeoutMs; a thread that does not answer by then gets it when it answers again, and
+  // keeps at most one helper waiting on it however many changes and reads come meanwhile.
+  virtual Outcome Change(Hwnd window, const WindowChange& change, unsigned timeoutMs) = 0;
+  // Ends a process at once (TerminateProcess), waiting on nothing.
+  virtual Outcome EndProcess(std::uint32_t processId) = 0;
+  // The system's text for one of its error codes.
+  virtual std::string ErrorMessage(std::uint32_t error) = 0;
 };
 
 }  // namespace os

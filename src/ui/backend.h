@@ -36,6 +36,16 @@ struct MenuLine {
   std::string shortCut;  // the shortcut's text, "" for none
   bool enabled = true;
   bool separator = false;
+  bool checked = false;
+};
+
+// One line of a dialog of fields: an edit box with its label, or a check box.
+struct DialogField {
+  std::string label;
+  bool isCheck = false;
+  std::string text{};  // an edit box's text, shown selected in the first one
+  bool checked = false;
+  bool newColumn = false;  // a check box at the top of a column of its own
 };
 
 // Something shown until it is destroyed: a timer, frame windows, a modeless dialog.
@@ -93,6 +103,8 @@ class TreePeer : public WindowPeer {
   // Removes the item with its subtree. When the selection was inside, the control picks a new
   // one and reports it, possibly before this returns.
   virtual void DeleteItem(TreeItem item) = 0;
+  // Gives an item a new text and the node that now stands behind it; reports nothing.
+  virtual void SetItem(TreeItem item, TTreeNode* node, const char* text) = 0;
   virtual void SetImageIndex(TreeItem item, int index) = 0;
   virtual void SelectItem(TreeItem item) = 0;  // the control reports the change
   virtual bool IsExpanded(TreeItem item) = 0;  // shown open, as the control sees it
@@ -143,7 +155,8 @@ class Backend {
   // Frame windows around a rectangle of the screen, above every other window, taking no input
   // and no focus; they go with the peer.
   virtual std::unique_ptr<Peer> ShowFrame(const Bounds& screen) = 0;
-  // All mouse input to sink, the pointer a crosshair, until EndCapture or a cancel.
+  // All mouse input to sink, the pointer a crosshair, until EndCapture or a cancel; raises an
+  // error, with nothing begun, when the mouse cannot be captured.
   virtual void BeginCapture(TForm& form, CaptureSink& sink) = 0;
   virtual void EndCapture() = 0;
   // The system's modeless Find dialog for the form; it reports to the dialog object and
@@ -151,6 +164,11 @@ class Backend {
   virtual std::unique_ptr<FindPeer> ShowFindDialog(TFindDialog& dialog, TForm& owner) = 0;
   // An information message box (ShowMessage is for errors).
   virtual void ShowNotice(const std::string& text) = 0;
+  // A question with Yes and No, No the default: whether the user said Yes.
+  virtual bool AskYesNo(const std::string& text) = 0;
+  // A modal dialog of fields with OK and Cancel over the active window: the fields as the user
+  // left them, and whether OK was pressed (Esc cancels).
+  virtual bool EditFields(const std::string& title, std::vector<DialogField>& fields) = 0;
   // The system's "Save As" dialog over the form, for a file of the kind (its name and pattern:
   // "JSON", "*.json"), starting with a file name; gives false when the user cancels.
   virtual bool AskSavePath(TForm& owner, const char* kind, const char* pattern,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "ui/forms.h"
 #include "ui/menus.h"
@@ -53,11 +54,8 @@ TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, std::string_view text) {
     ::operator delete(children);
     owner.children_ = children = grown;
   }
-  void* memory = ::operator new(sizeof(TTreeNode) + text.size() + 1);
-  auto* node = new (memory) TTreeNode(&owner, text.size());
-  char* copy = reinterpret_cast<char*>(node + 1);
-  std::copy(text.begin(), text.end(), copy);
-  copy[text.size()] = '\0';
+  TTreeNode* node = Make(&owner, text);
+  const char* copy = node->TextData();
   // The node enters the model only once the control has it: a refused insertion raises and
   // leaves the model as the control is.
   try {
@@ -69,6 +67,30 @@ TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, std::string_view text) {
   children->Slots()[children->count++] = node;
   ++count_;
   return node;
+}
+
+TTreeNode* TTreeNodes::Make(TTreeNode* parent, std::string_view text) {
+  void* memory = ::operator new(sizeof(TTreeNode) + text.size() + 1);
+  auto* node = new (memory) TTreeNode(parent, text.size());
+  char* copy = reinterpret_cast<char*>(node + 1);
+  std::copy(text.begin(), text.end(), copy);
+  copy[text.size()] = '\0';
+  return node;
+}
+
+TTreeNode* TTreeNodes::SetText(TTreeNode* node, std::string_view text) {
+  if (!node || node->deleting_) return node;
+  TTreeNode* made = Make(node->parent_, text);
+  made->children_ = std::exchange(node->children_, nullptr);
+  made->item_ = node->item_;
+  made->imageIndex_ = node->imageIndex_;
+  for (int i = 0; i < made->Count(); ++i) made->Item(i)->parent_ = made;
+  TTreeNode::Children& siblings = *node->parent_->children_;
+  *std::find(siblings.Slots(), siblings.Slots() + siblings.count, node) = made;
+  view_.Tree().SetItem(made->item_, made, made->TextData());
+  if (view_.reported_ == node) view_.reported_ = made;
+  Destroy(node);
+  return made;
 }
 
 void TTreeNodes::MarkDeleting(TTreeNode& node, int& count) {

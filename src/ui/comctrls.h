@@ -78,6 +78,10 @@ class TTreeNodes {
   // Appends a node as the last child of parent, or as the last root when parent is null.
   TTreeNode* AddChild(TTreeNode* parent, std::string_view text);
   void Delete(TTreeNode* node);  // with its whole subtree
+  // Gives a node a new text in its place, with its children and state. The text lives in the
+  // node's own allocation, so the node is made again: gives the node that now holds it, and the
+  // old pointer is no longer good.
+  TTreeNode* SetText(TTreeNode* node, std::string_view text);
   int Count() const { return count_; }  // nodes of the whole tree
   // The node at an absolute index of the pre-order, found by walking from the first root.
   TTreeNode* Item(int absoluteIndex) const;
@@ -97,6 +101,7 @@ class TTreeNodes {
   };
   static void MarkDeleting(TTreeNode& node, int& count);
   static void Destroy(TTreeNode* node);
+  static TTreeNode* Make(TTreeNode* parent, std::string_view text);
   TTreeView& view_;
   Top root_{*this};
   int count_ = 0;
@@ -155,6 +160,7 @@ class TTreeView : public TControl {
   TNodeLook DoCustomDrawItem(TTreeNode* node);
 
  private:
+  friend class TTreeNodes;
   TreePeer* tree_;  // the peer, typed
   TTreeNode* reported_ = nullptr;  // the selection the change event last reported
   std::unique_ptr<TTreeNodes> items_;

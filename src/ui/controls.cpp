@@ -66,16 +66,6 @@ void TWinControl::RemoveChild(TControl* child) {
   children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
 }
 
-TControl* TWinControl::FindControl(std::uintptr_t handle) const {
-  for (TControl* child : children_) {
-    if (child->Peer() && child->Peer()->Handle() == handle) return child;
-    if (auto* container = dynamic_cast<TWinControl*>(child)) {
-      if (TControl* found = container->FindControl(handle)) return found;
-    }
-  }
-  return nullptr;
-}
-
 Bounds TWinControl::ClientPixels() const {
   return {0, 0, PixelBounds().width, PixelBounds().height};
 }
@@ -97,6 +87,14 @@ void TWinControl::Realign() {
   }
   for (TControl* child : children_) {
     if (child->Layout().align == TAlign::alClient) child->SetPixelBounds(free);
+  }
+  const int width = ClientPixels().width;
+  for (TControl* child : children_) {
+    const ControlLayout& l = child->Layout();
+    if (l.align != TAlign::alNone || l.right < 0) continue;
+    const int w = ScaleToScreen(l.width);
+    child->SetPixelBounds({width - ScaleToScreen(l.right) - w, ScaleToScreen(l.top), w,
+                           ScaleToScreen(l.height)});
   }
   for (TControl* child : children_) {
     if (auto* container = dynamic_cast<TWinControl*>(child)) container->Realign();

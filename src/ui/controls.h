@@ -53,6 +53,7 @@ struct ControlLayout {
   const char* name = "";
   int left = 0, top = 0, width = 0, height = 0;
   TAlign align = TAlign::alNone;
+  int right = -1;  // not aligned: kept this far from the parent's right edge (-1: from its left)
   const char* caption = "";
   bool enabled = true;
   int tabOrder = -1;  // -1: no tab stop
@@ -100,8 +101,6 @@ class TWinControl : public TControl {
   void AddChild(TControl* child) { children_.push_back(child); }
   void RemoveChild(TControl* child);
   void ApplyTabOrder();
-  // The control, at any depth below this one, whose window has the handle; null for none.
-  TControl* FindControl(std::uintptr_t handle) const;
 
  private:
   std::vector<TControl*> children_;

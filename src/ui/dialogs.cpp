@@ -16,8 +16,6 @@ void TFindDialog::Execute(TForm& owner) {
   peer_ = Application->Ui().ShowFindDialog(*this, owner);
 }
 
-void TFindDialog::CloseDialog() { peer_.reset(); }
-
 void TFindDialog::DoFind(const std::string& text, bool matchCase, bool down) {
   FindText = text;
   MatchCase = matchCase;

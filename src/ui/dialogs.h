@@ -22,7 +22,6 @@ class TFindDialog : public TComponent {
 
   // Opens the dialog for the form, or brings it to the front when it is open.
   void Execute(TForm& owner);
-  void CloseDialog();
   bool Showing() const { return peer_ != nullptr; }
 
   TNotifyEvent OnFind;  // "Find Next" pressed, FindText, MatchCase and Down set

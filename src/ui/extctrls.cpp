@@ -1,5 +1,7 @@
 #include "ui/extctrls.h"
 
+#include <algorithm>
+
 #include "ui/forms.h"
 
 namespace ui {
@@ -16,13 +18,20 @@ void TTimer::SetEnabled(bool enabled) {
 
 void TScreenFrame::Show(const Bounds& screen) {
   peer_.reset();
-  peer_ = Application->Ui().ShowFrame(screen);
+  // A maximized window's edges lie off the screen, and so would its whole frame.
+  const Bounds desktop = Application->Screen().Desktop();
+  const int left = std::max(screen.left, desktop.left), top = std::max(screen.top, desktop.top);
+  const int right = std::min(screen.left + screen.width, desktop.left + desktop.width);
+  const int bottom = std::min(screen.top + screen.height, desktop.top + desktop.height);
+  if (left >= right || top >= bottom) return;
+  peer_ = Application->Ui().ShowFrame({left, top, right - left, bottom - top});
 }
 
 void TMouseCapture::Start(TForm& form) {
   if (active_) return;
-  active_ = true;
+  // Active once it has begun: a capture refused (an error raised) can be started again.
   Application->Ui().BeginCapture(form, *this);
+  active_ = true;
 }
 
 void TMouseCapture::Stop() {

@@ -22,9 +22,9 @@ class TTimer : public TComponent {
   std::unique_ptr<Peer> peer_;
 };
 
-// A frame drawn around a rectangle of the screen by small windows of its own above all
-// others, so that nothing is drawn on other programs' windows; the windows exist only while
-// the frame is shown.
+// A frame drawn around the part of a rectangle that is on the screen (nothing for a rectangle
+// wholly off it) by small windows of its own above all others, so that nothing is drawn on
+// other programs' windows; the windows exist only while the frame is shown.
 class TScreenFrame {
  public:
   void Show(const Bounds& screen);
@@ -40,6 +40,7 @@ class TScreenFrame {
 class TMouseCapture : private CaptureSink {
  public:
   ~TMouseCapture() override { Stop(); }
+  // Raises an error when the mouse cannot be captured; nothing has begun then.
   void Start(TForm& form);
   void Stop();  // ends it without an event
   bool Active() const { return active_; }

@@ -1,5 +1,6 @@
 #include "ui/forms.h"
 
+#include "ui/comctrls.h"
 #include "ui/sysutils.h"
 
 namespace ui {
@@ -56,6 +57,18 @@ bool TForm::DoShortCut(TShortCut shortCut) {
   }
   bool handled = false;
   Application->Guard([&] {
+    if (shortCut == TShortCut{vk::Apps} || shortCut == TShortCut{vk::F10, ssShift}) {
+      // The context-menu keys open the menu of the form's tree for its selected node,
+      // whichever control has the focus.
+      for (int i = 0; i < ComponentCount() && !handled; ++i) {
+        auto* tree = dynamic_cast<TTreeView*>(Components(i));
+        if (tree && tree->PopupMenu) {
+          tree->DoContextKey();
+          handled = true;
+        }
+      }
+      return;
+    }
     for (int i = 0; i < ComponentCount() && !handled; ++i) {
       if (auto* menu = dynamic_cast<TPopupMenu*>(Components(i))) handled = menu->IsShortCut(shortCut);
     }
@@ -70,6 +83,10 @@ void TScreen::SetCursor(int cursor) {
 
 int TScreen::Width() const { return Application->Os().system->ScreenWidth(); }
 int TScreen::Height() const { return Application->Os().system->ScreenHeight(); }
+Bounds TScreen::Desktop() const {
+  const os::Rect r = Application->Os().system->VirtualScreen();
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
 
 TApplication::TApplication(Backend& backend, os::Platform platform)
     : backend_(backend), platform_(platform) {

@@ -49,7 +49,8 @@ class TForm : public TWinControl {
   void Close();
   Bounds ClientPixels() const override;
   // A key pressed while the form is active, before any control sees it: Esc presses the
-  // cancel button; otherwise runs the item of the form's popup menus that has it as its
+  // cancel button; the menu key and Shift+F10 open the menu of the form's tree (one with a
+  // popup menu); otherwise runs the item of the form's popup menus that has it as its
   // shortcut. Gives whether one had it.
   bool DoShortCut(TShortCut shortCut);
   TBitBtn* CancelButton = nullptr;  // pressed by Esc
@@ -72,6 +73,7 @@ class TScreen {
   void SetCursor(int cursor);
   int Width() const;  // primary display, in pixels
   int Height() const;
+  Bounds Desktop() const;  // every display together
 
  private:
   int cursor_ = crDefault;

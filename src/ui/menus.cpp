@@ -18,8 +18,19 @@ std::string ShortCutToText(TShortCut shortCut) {
     text += "Enter";
   } else if (key == vk::Escape) {
     text += "Esc";
+  } else if (key == vk::Delete) {
+    text += "Del";
   } else {
     text += static_cast<char>(key);
+  }
+  return text;
+}
+
+std::string StripHotKey(const std::string& caption) {
+  std::string text;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && ++i == caption.size()) break;
+    text += caption[i];
   }
   return text;
 }
@@ -44,12 +55,13 @@ TMenuItem* TPopupMenu::Insert(int index, std::string caption, TShortCut shortCut
 void TPopupMenu::UpdateItems() {
   for (auto& item : items_) {
     if (item->EnabledWhen) item->Enabled = item->EnabledWhen();
+    if (item->CheckedWhen) item->Checked = item->CheckedWhen();
   }
 }
 
 int TPopupMenu::IndexOf(const std::string& caption) const {
   for (int i = 0; i < Count(); ++i) {
-    if (items_[i]->Caption == caption) return i;
+    if (StripHotKey(items_[i]->Caption) == StripHotKey(caption)) return i;
   }
   return -1;
 }
@@ -59,20 +71,27 @@ void TPopupMenu::Popup(int x, int y) {
   std::vector<MenuLine> lines;
   lines.reserve(items_.size());
   for (auto& item : items_) {
-    lines.push_back({item->Caption, ShortCutToText(item->ShortCut), item->Enabled, item->IsLine()});
+    lines.push_back({item->Caption, ShortCutToText(item->ShortCut), item->Enabled, item->IsLine(),
+                     item->Checked});
   }
   const int chosen = Application->Ui().TrackPopupMenu(lines, x, y);
   if (chosen >= 0 && chosen < Count()) items_[chosen]->Click();
 }
 
 bool TPopupMenu::IsShortCut(TShortCut shortCut) {
+  TMenuItem* greyed = nullptr;
   for (auto& item : items_) {
     if (item->ShortCut.key == 0 || !(item->ShortCut == shortCut)) continue;
     if (item->EnabledWhen) item->Enabled = item->EnabledWhen();
-    item->Click();
-    return true;
+    if (item->Enabled) {
+      item->Click();
+      return true;
+    }
+    if (!greyed) greyed = item.get();
   }
-  return false;
+  if (greyed && greyed->OnGreyedShortCut)
+    Application->Guard([&] { greyed->OnGreyedShortCut(nullptr); });
+  return greyed != nullptr;
 }
 
 }  // namespace ui

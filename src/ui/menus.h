@@ -16,8 +16,10 @@ namespace ui {
 namespace vk {
 inline constexpr std::uint16_t Return = 0x0D;
 inline constexpr std::uint16_t Escape = 0x1B;
+inline constexpr std::uint16_t Delete = 0x2E;
 inline constexpr std::uint16_t Apps = 0x5D;  // the context-menu key
 inline constexpr std::uint16_t F1 = 0x70;  // F1 to F24 follow one another
+inline constexpr std::uint16_t F2 = 0x71;
 inline constexpr std::uint16_t F3 = 0x72;
 inline constexpr std::uint16_t F5 = 0x74;
 inline constexpr std::uint16_t F10 = 0x79;
@@ -33,11 +35,17 @@ struct TShortCut {
   bool operator==(const TShortCut&) const = default;
 };
 
-// As a menu shows it: "F5", "Ctrl+P", "Shift+F3", "Ctrl+Shift+C", "Alt+Enter"; "" for none.
+// A caption without its access-key marks: "Pick a &Window" is "Pick a Window", "&&" is "&".
+std::string StripHotKey(const std::string& caption);
+
+// As a menu shows it: "F5", "Ctrl+P", "Shift+F3", "Ctrl+Shift+C", "Alt+Enter", "Del"; "" for
+// none.
 std::string ShortCutToText(TShortCut shortCut);
 
 // Whether an item applies now; asked each time the menu opens or a shortcut is pressed.
 using TEnabledTest = std::function<bool()>;
+// Whether an item shows a check; asked each time the menu opens.
+using TCheckedTest = std::function<bool()>;
 
 class TMenuItem {
  public:
@@ -53,6 +61,11 @@ class TMenuItem {
   bool Enabled = true;  // greyed when false
   TNotifyEvent OnClick;
   TEnabledTest EnabledWhen;  // none: always enabled
+  // Runs instead of OnClick when the item's shortcut is pressed while it is greyed: a command
+  // that cannot apply any more can say why.
+  TNotifyEvent OnGreyedShortCut;
+  bool Checked = false;      // shown with a check mark
+  TCheckedTest CheckedWhen;  // none: as Checked says
 };
 
 class TPopupMenu : public TComponent {
@@ -67,15 +80,17 @@ class TPopupMenu : public TComponent {
   TMenuItem* AddSeparator() { return Add("-", {}, nullptr); }
   int Count() const { return static_cast<int>(items_.size()); }
   TMenuItem* Items(int index) const { return items_[index].get(); }
-  int IndexOf(const std::string& caption) const;  // -1 when there is none
+  // The item with the caption, its access-key marks left out of both; -1 when there is none.
+  int IndexOf(const std::string& caption) const;
 
   // Opens the menu at a point of the screen (pixels) and runs the item the user chooses.
   void Popup(int x, int y);
-  // Runs the enabled item with this shortcut; gives whether an item has it, enabled or not.
+  // Runs the first enabled item with this shortcut (two items may share one, each enabled where
+  // the other is not); gives whether an item has it, enabled or not.
   bool IsShortCut(TShortCut shortCut);
 
  private:
-  void UpdateItems();  // each item's Enabled from its test
+  void UpdateItems();  // each item's Enabled and Checked from its tests
   std::vector<std::unique_ptr<TMenuItem>> items_;
 };
 

@@ -13,6 +13,7 @@ class Exception : public std::exception {
  public:
   explicit Exception(std::string message) : message_(std::move(message)) {}
   const char* what() const noexcept override { return message_.c_str(); }
+  // The whole text, also past a zero character, where what() stops.
   const std::string& Message() const { return message_; }
 
  private:

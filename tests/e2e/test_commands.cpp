@@ -270,3 +270,34 @@ TEST_F(Commands, PickFollowsTheDisplaysOwnPointerOverAnotherProgramsWindow) {
 }
 
 }  // namespace
+
+// A number that can have no node is looked for as text: a message-only window's handle and
+// the desktop window's leave the tree as it was, no "Update" closing the nodes that are open.
+TEST_F(Commands, ANumberThatCanHaveNoNodeLeavesTheOpenNodesAndTheSelection) {
+  HWND sink = scene->windows.Create({.className = "KestrovaE2ESink", .title = "E2E sink",
+                                     .style = 0, .parent = HWND_MESSAGE});
+  ASSERT_FALSE(program().Press(IDC_BITBTN1));
+  const TreeNode* top = PathTo(program().ReadTree(), {scene->top});
+  ASSERT_NE(top, nullptr);
+  ASSERT_FALSE(program().Open(top->item));
+  ASSERT_FALSE(program().Select(PathTo(program().ReadTree(), {scene->top, scene->child})->item));
+  const Tree before = program().ReadTree();
+
+  program().PressKeys({VK_CONTROL, 'F'});
+  ASSERT_TRUE(program().WaitUntil([&] { return program().FindDialog() != nullptr; }));
+  HWND dialog = program().FindDialog();
+  for (HWND w : {sink, GetDesktopWindow()}) {
+    const std::string text = std::to_string(static_cast<long>(reinterpret_cast<INT_PTR>(w)));
+    Find(dialog, text);
+    const auto box = program().WaitForMessageBox();
+    EXPECT_EQ(box.text, "'" + text + "' could not be found.");
+    program().Dismiss(box);
+    const Tree after = program().ReadTree();
+    // Items of a rebuilt tree are new ones.
+    EXPECT_EQ(PathTo(after, {scene->top})->item, PathTo(before, {scene->top})->item) << text;
+    EXPECT_TRUE(PathTo(after, {scene->top})->expanded) << text;
+    EXPECT_EQ(after.selected, before.selected) << text;
+  }
+  PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+  EXPECT_TRUE(program().WaitUntil([&] { return program().FindDialog() == nullptr; }));
+}

@@ -399,9 +399,13 @@ TEST(MarkEndToEnd, ChangesSinceMarkListWhatWasMadeDestroyedRenamedAndHiddenAndSe
   SendMessageA(list, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(second));
   TypeInto(program, dialog, {VK_RETURN});
   EXPECT_TRUE(program.WaitUntil([&] {
-    const e2e::Tree tree = program.ReadTree();
-    const e2e::TreeNode* node = tree.Find(tree.selected);
-    return node && node->text == e2e::NodeText(made);
+    try {
+      const e2e::Tree tree = program.ReadTree();
+      const e2e::TreeNode* node = tree.Find(tree.selected);
+      return node && node->text == e2e::NodeText(made);
+    } catch (const e2e::DriverError&) {
+      return false;  // read while "Update" rebuilt the tree for the new window: again
+    }
   })) << "Enter did not select " << e2e::NodeText(made);
   TypeInto(program, dialog, {VK_ESCAPE});
   EXPECT_TRUE(program.WaitUntil([&] { return !IsWindowVisible(dialog); }));

@@ -66,6 +66,68 @@ std::map<std::string, std::string> Lines(const std::string& text) {
   return out;
 }
 
+std::string HexOf(std::uintptr_t value) { return Hex(static_cast<DWORD>(value)); }
+std::string HandleOrNone(std::uintptr_t h) { return h ? HexOf(h) : "(none)"; }
+
+BOOL CALLBACK AddProp(HWND, LPSTR name, HANDLE data, ULONG_PTR list) {
+  const auto key = reinterpret_cast<std::uintptr_t>(name);
+  reinterpret_cast<std::vector<std::pair<std::string, std::string>>*>(list)->emplace_back(
+      key >> 16 ? std::string(name) : std::string("#").append(std::to_string(key)),
+      HexOf(reinterpret_cast<std::uintptr_t>(data)));
+  return TRUE;
+}
+
+// The class and hidden state lines of a window of ours, as another process is given them: what
+// the system gives another process is learnt from the program's own main window, which is
+// another process's to us.
+std::map<std::string, std::string> HiddenStateLines(HWND w, HWND otherProcesssWindow) {
+  std::map<std::string, std::string> lines;
+  const bool unicode = IsWindowUnicode(w);
+  const bool procsGiven = GetWindowLongPtrA(otherProcesssWindow, GWLP_WNDPROC) != 0;
+  auto proc = [&](LONG_PTR own) { return procsGiven ? HexOf(own) : "(not given to another process)"; };
+  lines["Window procedure"] =
+      proc(unicode ? GetWindowLongPtrW(w, GWLP_WNDPROC) : GetWindowLongPtrA(w, GWLP_WNDPROC));
+  lines["Class window procedure"] =
+      proc(unicode ? GetClassLongPtrW(w, GCLP_WNDPROC) : GetClassLongPtrA(w, GCLP_WNDPROC));
+  char atom[8];
+  std::snprintf(atom, sizeof atom, "0x%04X", static_cast<unsigned>(GetClassWord(w, GCW_ATOM)));
+  lines["Class atom"] = atom;
+  lines["Instance"] = HexOf(GetWindowLongPtrA(w, GWLP_HINSTANCE));
+  lines["User data"] = WithHex(static_cast<DWORD>(GetWindowLongPtrA(w, GWLP_USERDATA)));
+  std::vector<std::pair<std::string, std::string>> props;
+  EnumPropsExA(w, AddProp, reinterpret_cast<LPARAM>(&props));
+  lines["Properties"] = props.empty() ? "(none)" : std::to_string(props.size());
+  for (const auto& [name, value] : props) lines["Property " + name] = value;
+  DWORD_PTR ignored = 0;
+  const bool messagesGiven = SendMessageTimeoutA(otherProcesssWindow, WM_GETFONT, 0, 0,
+                                                 SMTO_ABORTIFHUNG, 1000, &ignored) != 0;
+  const auto font = reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0));
+  LOGFONTA logFont{};
+  GetObjectA(font, sizeof logFont, &logFont);
+  lines["Font"] = !messagesGiven ? "(not given to another process)"
+                  : !font ? "(none: the system font)"
+                          : HexOf(reinterpret_cast<std::uintptr_t>(font)) + " " +
+                                logFont.lfFaceName + ", height " + std::to_string(logFont.lfHeight);
+  auto icon = [&](WPARAM which) {
+    return messagesGiven ? HandleOrNone(SendMessageA(w, WM_GETICON, which, 0))
+                         : "(not given to another process)";
+  };
+  lines["Small icon"] = icon(ICON_SMALL);
+  lines["Big icon"] = icon(ICON_BIG);
+  if (!(GetWindowLongA(w, GWL_STYLE) & WS_CHILD)) {
+    const HMENU menu = GetMenu(w);
+    lines["Menu"] = menu ? e2e::HandleText(reinterpret_cast<HWND>(menu)) + " (" +
+                               HexOf(reinterpret_cast<std::uintptr_t>(menu)) + ")"
+                         : "(none)";
+  }
+  lines["Class icon"] = HandleOrNone(GetClassLongPtrA(w, GCLP_HICON));
+  lines["Class small icon"] = HandleOrNone(GetClassLongPtrA(w, GCLP_HICONSM));
+  auto node = [](HWND n) { return n ? NodeText(n) : "(none)"; };
+  lines["Next window"] = node(GetWindow(w, GW_HWNDNEXT));
+  lines["Previous window"] = node(GetWindow(w, GW_HWNDPREV));
+  return lines;
+}
+
 // Keys as a user presses them, into a window brought to the front.
 void PressKeysInto(HWND window, std::initializer_list<WORD> chord) {
   SetForegroundWindow(window);
@@ -254,7 +316,7 @@ TEST_F(Properties, OfAnEditEqualTheDriversReadingAndCopyPutsThemOnTheClipboard) 
   using DpiFn = UINT(WINAPI*)(HWND);
   const auto dpiFor = reinterpret_cast<DpiFn>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
-  const std::map<std::string, std::string> expected{
+  std::map<std::string, std::string> expected{
       {"Handle", e2e::HandleText(edit) + " (" + Hex(static_cast<DWORD>(
                                                     reinterpret_cast<std::uintptr_t>(edit))) + ")"},
       {"Title", title},
@@ -275,11 +337,15 @@ TEST_F(Properties, OfAnEditEqualTheDriversReadingAndCopyPutsThemOnTheClipboard) 
       {"Unicode", YesNo(IsWindowUnicode(edit))},
       {"DPI", dpiFor ? std::to_string(dpiFor(edit)) : "not reported by the system"},
   };
+  expected.merge(HiddenStateLines(edit, program().MainWindow()));
   const std::string text = DialogText(dialog);
   std::map<std::string, std::string> shown = Lines(text);
   const std::string styles = shown["Styles"], exStyles = shown["Extended styles"];
   EXPECT_EQ(styles.substr(0, 10), Hex(GetWindowLongA(edit, GWL_STYLE))) << styles;
   EXPECT_NE(styles.find("WS_CHILD | WS_VISIBLE"), std::string::npos) << styles;
+  EXPECT_NE(styles.find("ES_MULTILINE"), std::string::npos) << styles;  // the Edit's own bit
+  EXPECT_EQ(shown["Class style"].substr(0, 10), Hex(GetClassLongA(edit, GCL_STYLE)));
+  shown.erase("Class style");
   EXPECT_EQ(exStyles.substr(0, 10), Hex(GetWindowLongA(edit, GWL_EXSTYLE))) << exStyles;
   EXPECT_NE(exStyles.find("WS_EX_CLIENTEDGE"), std::string::npos) << exStyles;
   shown.erase("Styles");
@@ -331,6 +397,53 @@ TEST_F(Properties, OfAStoppedProgramReadNotRespondingWithinASecondWhileTheProgra
   }
   SendMessageA(e2e::FindControl(dialog, IDC_REFRESHBTN), BM_CLICK, 0, 0);
   EXPECT_EQ(Lines(DialogText(dialog))["Text"], e2e::WindowTitle(scene->notepadWindow));
+  CloseDialog(dialog);
+}
+
+// The threads a process has now, from a Toolhelp32 snapshot of our own.
+int ThreadCount(DWORD processId) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  int count = 0;
+  for (BOOL ok = Thread32First(snapshot, &entry); ok; ok = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == processId) ++count;
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+
+TEST_F(Properties, RefreshesOfAStoppedProgramKeepOneThreadWaitingOnIt) {
+  const Tree tree = program().ReadTree();
+  const TreeNode* node = NodeOf(tree, {scene->notepadWindow});
+  ASSERT_NE(node, nullptr);
+  ASSERT_FALSE(program().Select(node->item));
+  SetForegroundWindow(program().MainWindow());
+  program().WaitIdle();
+  const int before = ThreadCount(program().ProcessId());
+  HWND dialog = nullptr;
+  {
+    e2e::StoppedThread stopped(scene->notepadWindow);
+    program().PressKeys({VK_MENU, VK_RETURN});
+    dialog = Dialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(program().WaitUntil(
+        [&] { return Lines(DialogText(dialog))["Text"] == "(not responding)"; }));
+    constexpr int kPresses = 20;
+    for (int i = 0; i < kPresses; ++i) {
+      SendMessageA(e2e::FindControl(dialog, IDC_REFRESHBTN), BM_CLICK, 0, 0);
+      EXPECT_EQ(Lines(DialogText(dialog))["Text"], "(not responding)") << "press " << i + 1;
+    }
+    EXPECT_LE(ThreadCount(program().ProcessId()), before + 1)
+        << "threads of the program after " << kPresses << " presses of Refresh";
+  }
+  // Once the program answers, the helper ends and the next read gets the text.
+  EXPECT_TRUE(program().WaitUntil([&] {
+    SendMessageA(e2e::FindControl(dialog, IDC_REFRESHBTN), BM_CLICK, 0, 0);
+    return Lines(DialogText(dialog))["Text"] == e2e::WindowTitle(scene->notepadWindow);
+  }));
+  EXPECT_TRUE(program().WaitUntil([&] { return ThreadCount(program().ProcessId()) <= before; }))
+      << ThreadCount(program().ProcessId()) << " threads, " << before << " before";
   CloseDialog(dialog);
 }
 
@@ -426,6 +539,63 @@ TEST_F(Properties, ShiftF5KeepsAnOpenedPathAndTheSelectionAndLosesNothingWhenAWi
   selected = tree.Find(tree.selected);
   ASSERT_NE(selected, nullptr);
   EXPECT_EQ(selected->text, NodeText(scene->top));
+}
+
+// A window of ours with a property, user data, a font, an icon and a menu: the dialog shows
+// them as the driver reads them; then the window closes while the dialog is open, and the
+// dialog keeps what it read, marked so.
+TEST_F(Properties, OfAWindowsHiddenStateEqualTheDriversReadingAndOutliveTheWindow) {
+  e2e::WindowThread& w = scene->windows;
+  const HWND state = w.Create({.title = "E2E hidden state", .x = 650, .y = 400, .width = 200,
+                               .height = 100});
+  HFONT font = CreateFontA(-15, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma");
+  w.Run([&] {
+    SetPropA(state, "E2EMarker", reinterpret_cast<HANDLE>(0x2468));
+    SetWindowLongPtrA(state, GWLP_USERDATA, 0x13579);
+    SendMessageA(state, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    SendMessageA(state, WM_SETICON, ICON_BIG,
+                 reinterpret_cast<LPARAM>(LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_WARNING))));
+    SetMenu(state, CreateMenu());  // destroyed with the window
+  });
+  ASSERT_FALSE(program().Press(IDC_BITBTN1));
+  const Tree tree = program().ReadTree();
+  const TreeNode* node = NodeOf(tree, {state});
+  ASSERT_NE(node, nullptr);
+  ASSERT_FALSE(program().Select(node->item));
+  program().PressKeys({VK_MENU, VK_RETURN});
+  const HWND dialog = Dialog();
+  ASSERT_NE(dialog, nullptr) << "Alt+Enter showed no properties";
+  // Read again now that the dialog is up: it stands in the Z order too.
+  SendMessageA(e2e::FindControl(dialog, IDC_REFRESHBTN), BM_CLICK, 0, 0);
+  program().WaitIdle();
+  const std::string read = DialogText(dialog);
+  std::map<std::string, std::string> expected = HiddenStateLines(state, program().MainWindow());
+  expected["Class style"] = "0x00000000";  // the driver's class has none
+  std::map<std::string, std::string> shown = Lines(read);
+  for (const auto& [name, value] : expected) EXPECT_EQ(shown[name], value) << name << "\n" << read;
+  EXPECT_EQ(shown["Property E2EMarker"], "0x00002468");
+  EXPECT_EQ(shown["User data"], "79225 (0x00013579)");
+  EXPECT_NE(shown["Menu"], "(none)");
+
+  // Closed while shown: marked without "Refresh", the lines read before kept below.
+  const auto closedAt = Clock::now();
+  w.Run([&] { DestroyWindow(state); });
+  const std::string gone = "Window: " + e2e::HandleText(state) + " (" +
+                           HexOf(reinterpret_cast<std::uintptr_t>(state)) +
+                           ") no longer exists; last read at ";
+  EXPECT_TRUE(program().WaitUntil([&] { return DialogText(dialog).rfind(gone, 0) == 0; }))
+      << DialogText(dialog);
+  EXPECT_LT(Clock::now() - closedAt, 5s);
+  const std::string marked = DialogText(dialog);
+  const std::size_t firstLineEnd = marked.find("\r\n");
+  ASSERT_NE(firstLineEnd, std::string::npos);
+  EXPECT_EQ(firstLineEnd, gone.size() + 8) << marked;  // hh:mm:ss
+  EXPECT_EQ(marked.substr(firstLineEnd + 2), read);
+  // "Refresh" keeps it so.
+  SendMessageA(e2e::FindControl(dialog, IDC_REFRESHBTN), BM_CLICK, 0, 0);
+  EXPECT_EQ(DialogText(dialog), marked);
+  CloseDialog(dialog);
+  DeleteObject(font);
 }
 
 }  // namespace

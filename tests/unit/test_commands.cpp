@@ -85,20 +85,26 @@ TEST_F(CommandsTest, RightClickSelectsTheNodeAndOpensTheMenuThereWithItsShortcut
   std::vector<std::pair<std::string, std::string>> lines;
   for (auto& line : ui.menus[0].lines) lines.emplace_back(line.caption, line.shortCut);
   EXPECT_EQ(lines, (std::vector<std::pair<std::string, std::string>>{
-                       {"Update", "F5"},         {"Update, Keeping Your Place", "Shift+F5"},
-                       {"Pick a Window", "Ctrl+P"},
-                       {"Find...", "Ctrl+F"},    {"Find Next", "F3"},
-                       {"Find Previous", "Shift+F3"}, {"Highlight", "Ctrl+H"},
-                       {"Copy", "Ctrl+C"},       {"Copy Details", "Ctrl+Shift+C"},
+                       {"&Update", "F5"},        {"Update, &Keeping Your Place", "Shift+F5"},
+                       {"&Pick a Window", "Ctrl+P"},
+                       {"&Find...", "Ctrl+F"},   {"Find &Next", "F3"},
+                       {"Find Pre&vious", "Shift+F3"}, {"&Highlight", "Ctrl+H"},
+                       {"&Copy", "Ctrl+C"},      {"Copy &Details", "Ctrl+Shift+C"},
                        {"-", ""},
-                       {"Show", ""},             {"Hide fff", ""},
-                       {"-", ""},                {"Properties", "Alt+Enter"},
-                       {"-", ""},                {"Mark", "Ctrl+M"},
-                       {"Changes Since Mark...", "Ctrl+Shift+M"},
-                       {"Save Desktop As...", "Ctrl+S"}}));
+                       {"&Show", ""},            {"H&ide fff", ""},
+                       {"&Bring to Front", "Ctrl+B"}, {"&Always on Top", "Ctrl+T"},
+                       {"&Enabled", "Ctrl+E"},   {"&Minimize", ""},
+                       {"Ma&ximize", ""},        {"Res&tore", ""},
+                       {"Set Tit&le...", "F2"},  {"Move and Si&ze...", ""},
+                       {"St&yles...", ""},       {"Close &Window", "Del"},
+                       {"End Its Pr&ocess", ""}, {"End Pr&ocess", "Del"},
+                       {"-", ""},                {"P&roperties", "Alt+Enter"},
+                       {"-", ""},                {"Mar&k", "Ctrl+M"},
+                       {"Chan&ges Since Mark...", "Ctrl+Shift+M"},
+                       {"Sa&ve Desktop As...", "Ctrl+S"}}));
   EXPECT_TRUE(ui.menus[0].lines[9].separator);
-  EXPECT_TRUE(ui.menus[0].lines[12].separator);
-  EXPECT_TRUE(ui.menus[0].lines[14].separator);
+  EXPECT_TRUE(ui.menus[0].lines[24].separator);
+  EXPECT_TRUE(ui.menus[0].lines[26].separator);
 }
 
 TEST_F(CommandsTest, ItemsThatCannotApplyAreGreyed) {
@@ -107,25 +113,39 @@ TEST_F(CommandsTest, ItemsThatCannotApplyAreGreyed) {
   const os::Hwnd hidden = sim.desktop.Create(0, hiddenTop);
   Update();
   // Enabled: Update, Update keeping the place, Pick, Find, Next, Previous, Highlight, Copy,
-  // Copy Details, (line), Show, Hide fff, (line), Properties, (line), Mark, Changes Since Mark
-  // (greyed without a mark), Save Desktop As.
+  // Copy Details, (line), Show, Hide fff, Bring to Front, Always on Top, Enabled, Minimize,
+  // Maximize, Restore, Set Title, Move and Size, Styles, Close Window, End Its Process, End
+  // Process, (line), Properties, (line), Mark, Changes Since Mark (greyed without a mark), Save
+  // Desktop As.
   struct Case {
     const char* what;
     std::function<ui::TTreeNode*()> node;
     std::vector<bool> enabled;
   };
+  const os::Hwnd gone = sim.desktop.Create(0, os::sim::WindowParams{.title = "Gone"});
+  Update();
+  ui::TTreeNode* goneNode = NodeOf(gone);
+  sim.desktop.Destroy(gone);
   const Case cases[] = {
       {"a visible window", [&] { return NodeOf(omega); },
-       {true, true, true, true, true, true, true, true, true, true, false, true, true, true,
+       {true, true, true, true, true, true, true, true, true, true, false, true,
+        true, true, true, true, true, false, true, true, true, true, true, false, true, true,
         true, true, false, true}},
       {"a hidden window", [&] { return NodeOf(hidden); },
-       {true, true, true, true, true, true, true, true, true, true, true, false, true, true,
+       {true, true, true, true, true, true, true, true, true, true, true, false,
+        true, true, true, true, true, false, true, true, true, true, true, false, true, true,
         true, true, false, true}},
-      // The buttons keep the state of the last fill, and so do their items; a root has no
-      // properties.
+      // The buttons keep the state of the last fill, but their items, Highlight, Copy Details
+      // and the window's commands apply to a window node only; a root has no properties.
       {"the Processes root", [&] { return KestrovaUnit::ProcessesNode; },
-       {true, true, true, true, true, true, false, true, true, true, true, false, true, false,
-        true, true, false, true}},
+       {true, true, true, true, true, true, false, true, false, true, false, false,
+        false, false, false, false, false, false, false, false, false, false, false, false, true,
+        false, true, true, false, true}},
+      // Its node says "Caption Not Available": that is what Copy Details copies.
+      {"a window that is gone", [&] { return goneNode; },
+       {true, true, true, true, true, true, true, true, true, true, false, false,
+        false, false, false, false, false, false, false, false, false, false, false, false, true,
+        true, true, true, false, true}},
   };
   for (const Case& c : cases) {
     ui.menus.clear();
@@ -134,6 +154,11 @@ TEST_F(CommandsTest, ItemsThatCannotApplyAreGreyed) {
     std::vector<bool> enabled;
     for (auto& line : ui.menus[0].lines) enabled.push_back(line.enabled);
     EXPECT_EQ(enabled, c.enabled) << c.what;
+    // As the hidden window's fill left them.
+    if (c.node() != NodeOf(omega)) {
+      EXPECT_TRUE(form->ShowWindowBtn->Enabled()) << c.what;
+      EXPECT_FALSE(form->HideWindowBtn->Enabled()) << c.what;
+    }
   }
 }
 
@@ -214,6 +239,7 @@ TEST(ShortCutText, NamesModifiersThenTheKey) {
       {{'P', ssCtrl}, "Ctrl+P"},
       {{'C', ssCtrl | ssShift}, "Ctrl+Shift+C"},
       {{ui::vk::Return, ui::ssAlt}, "Alt+Enter"},
+      {{ui::vk::Delete}, "Del"},
       {{}, ""},
   };
   for (auto& [key, text] : cases) EXPECT_EQ(ui::ShortCutToText(key), text);
@@ -229,6 +255,62 @@ TEST_F(CommandsTest, CopyPutsTheNodeTextOnTheClipboardAndReportsAClosedClipboard
   ui.clipboardFails = true;
   Press(kCopy);
   EXPECT_EQ(ui.messages, (std::vector<std::string>{"Cannot open clipboard"}));
+}
+
+// From the press: whether a frame shows then and after each tick, until the timer stops.
+std::vector<bool> Flashes(ui::headless::HeadlessBackend& ui) {
+  std::vector<bool> showing{!ui.FramesShowing().empty()};
+  while (ui.RunTimers() > 0) showing.push_back(!ui.FramesShowing().empty());
+  return showing;
+}
+
+TEST_F(CommandsTest, HighlightAgainFlashesThreeTimesAgain) {
+  Update();
+  Select(omega);
+  const std::vector<bool> thrice{true, false, true, false, true, false};
+  Press(kHighlight);
+  EXPECT_EQ(Flashes(ui), thrice) << "the first";
+  Press(kHighlight);
+  EXPECT_EQ(Flashes(ui), thrice) << "again, after the frames have gone";
+  Press(kHighlight);
+  ui.RunTimers();
+  ui.RunTimers();
+  Press(kHighlight);
+  EXPECT_EQ(Flashes(ui), thrice) << "again, while they flash";
+  EXPECT_EQ(ui.framesShown.size(), 3u + 3u + 2u + 3u);
+  EXPECT_EQ(ui.TimersRunning(), 0u);
+}
+
+// The screen is 1280 x 1024: a frame off it would not be seen.
+TEST_F(CommandsTest, FramesAreDrawnOnThePartOfTheRectangleOnTheScreen) {
+  struct Case {
+    const char* what;
+    os::Rect rect;
+    std::vector<ui::Bounds> frames;
+  };
+  const Case cases[] = {
+      {"maximized, its edges off every side", {-8, -8, 1288, 1032}, {{0, 0, 1280, 1024}}},
+      {"over the top left corner", {-50, -20, 100, 100}, {{0, 0, 100, 100}}},
+      {"over the bottom right corner", {1200, 1000, 1400, 1100}, {{1200, 1000, 80, 24}}},
+      {"on the screen", {500, 0, 800, 300}, {{500, 0, 300, 300}}},
+      {"touching the screen's edge from outside", {1280, 0, 1400, 100}, {}},
+      {"wholly off the screen", {-400, -300, -100, -10}, {}},
+  };
+  Update();
+  Select(omega);
+  for (const Case& c : cases) {
+    sim.desktop.SetRect(omega, c.rect);
+    Press(kHighlight);
+    EXPECT_EQ(ui.FramesShowing(), c.frames) << c.what;
+    Flashes(ui);
+  }
+  // Pointed at while picking, too.
+  sim.desktop.SetRect(omega, {-8, -8, 1288, 1032});
+  sim.desktop.SetZoomed(omega, true);
+  Press(kPick);
+  ui.MoveMouse(900, 500);
+  EXPECT_EQ(ui.FramesShowing(), (std::vector<ui::Bounds>{{0, 0, 1280, 1024}}));
+  Press(kEsc);
 }
 
 TEST_F(CommandsTest, HighlightFlashesAFrameThreeTimesThenLeavesNothing) {
@@ -334,6 +416,22 @@ TEST_F(CommandsTest, EscRightClickOrLostCaptureCancelAndLeaveTheTreeAsItWas) {
   }
 }
 
+TEST_F(CommandsTest, APickWhoseCaptureIsRefusedCanStartAgain) {
+  Update();
+  ui.captureFails = true;
+  Press(kPick);
+  EXPECT_FALSE(ui.Captured());
+  EXPECT_EQ(ui.messages, (std::vector<std::string>{"Unable to capture the mouse"}));
+  ui.RightClickNode(*form->TV, NodeOf(omega), 1, 1);
+  ASSERT_EQ(ui.menus.size(), 1u);
+  EXPECT_TRUE(ui.menus[0].lines[Commands().Menu->IndexOf("Pick a Window")].enabled);
+  ui.captureFails = false;
+  Press(kPick);
+  ASSERT_TRUE(ui.Captured());
+  ui.ClickMouse(40, 40);
+  EXPECT_EQ(SelectedText(), NodeText(delta));
+}
+
 // ---- Find ----
 
 TEST_F(CommandsTest, FindGoesInTreeOrderFromTheSelectionAndWraps) {
@@ -380,6 +478,34 @@ TEST_F(CommandsTest, FindReachesLevelsNotLoadedYetAndOpensTheWayThere) {
   EXPECT_EQ(form->CaptionLabel->Caption(), "Caption = Delta");
 }
 
+// A search loads what it passes as opening loads it: the same children in the same order,
+// with the same folder images, as every node of the branch opened by hand.
+TEST_F(CommandsTest, ASearchLoadsTheBranchAsOpeningEveryNodeDoes) {
+  sim.desktop.Create(beta, "Beta's second", "Second");  // siblings at every level
+  sim.desktop.Create(gamma, "Gamma's second", "Second");
+  auto outline = [&] {
+    std::vector<std::string> out;
+    for (auto* n : Items().PreOrder()) {
+      if (form->GetRootNode(n) == WindowsNode)
+        out.push_back(std::string(n->Text()) + " #" + std::to_string(n->ImageIndex()));
+    }
+    return out;
+  };
+  Update();
+  for (int opened = -1; opened != Items().Count();) {
+    opened = Items().Count();
+    for (auto* n : Items().PreOrder()) {
+      if (form->GetRootNode(n) == WindowsNode) ui.ExpandNode(*form->TV, n);
+    }
+  }
+  const std::vector<std::string> byHand = outline();
+  ASSERT_NE(NodeOf(delta), nullptr);
+  Update();
+  Press(kFind);
+  FindNext("no node holds this");
+  EXPECT_EQ(outline(), byHand);
+}
+
 TEST_F(CommandsTest, MatchCaseAndNothingFoundInNotepadsWords) {
   Update();
   Press(kFind);
@@ -413,6 +539,105 @@ TEST_F(CommandsTest, AHandleInHexOrDecimalFindsItsWindow) {
   // A number that names no window is looked for as text.
   FindNext("123456789");
   EXPECT_EQ(ui.notices, (std::vector<std::string>{"'123456789' could not be found."}));
+}
+
+// "Update" runs for a number only when it names a window whose top-level window the branch
+// lists and whose node is missing; any other number is text, and the tree stays as it was.
+TEST_F(CommandsTest, ANumberThatCanHaveNoNodeIsSearchedAsTextWithoutAnUpdate) {
+  const os::Hwnd messageOnly = sim.desktop.Create(os::sim::Desktop::kMessageParent, "Sink", "Msg");
+  const os::Hwnd messageKid = sim.desktop.Create(messageOnly, "Sink kid", "MsgKid");
+  // Two levels below Omega: no node holds its number.
+  const os::Hwnd doomed = sim.desktop.Create(sim.desktop.Create(omega, "Omega kid"), "Doomed");
+  struct Case {
+    const char* what;
+    os::Hwnd window;
+    bool destroyAtFirstAncestor;  // gone once IsWindow has answered
+  };
+  const Case cases[] = {
+      {"a message-only window", messageOnly, false},
+      {"a child of a message-only window", messageKid, false},
+      {"the desktop's own window", os::sim::Desktop::kDesktopWindow, false},
+      {"a window destroyed while its ancestors are asked for", doomed, true},
+  };
+  for (const Case& c : cases) {
+    Update();
+    Press(kFind);
+    ui.ExpandNode(*form->TV, NodeOf(alpha));
+    ui.ExpandNode(*form->TV, NodeOf(beta));
+    Select(gamma);
+    const std::size_t snapshotCalls = sim.snapshots.calls.size();  // "Update" takes two
+    bool destroyed = false;
+    sim.desktop.beforeCall = [&](const char* call, os::Hwnd) {
+      if (c.destroyAtFirstAncestor && !destroyed && std::string_view(call) == "GetAncestor") {
+        destroyed = true;
+        sim.desktop.Destroy(c.window);
+      }
+    };
+    ui.notices.clear();
+    const std::string text = std::to_string(c.window);
+    for (int press = 0; press < 2; ++press) {  // "Find Next", then F3
+      if (press == 0) {
+        FindNext(text);
+      } else {
+        Press(kNext);
+      }
+      EXPECT_EQ(sim.snapshots.calls.size(), snapshotCalls) << c.what << ": \"Update\" ran";
+      EXPECT_TRUE(NodeOf(alpha)->Expanded() && NodeOf(beta)->Expanded()) << c.what;
+      EXPECT_EQ(SelectedText(), NodeText(gamma)) << c.what;
+    }
+    EXPECT_EQ(ui.notices, std::vector<std::string>(2, "'" + text + "' could not be found."))
+        << c.what;
+    sim.desktop.beforeCall = nullptr;
+    ui.CloseFindDialog();
+  }
+  // A top-level window made after the last "Update" has no node yet: that one is updated for.
+  Update();
+  const os::Hwnd late = sim.desktop.Create(0, "Late", "LateTop");
+  const std::size_t snapshotCalls = sim.snapshots.calls.size();
+  Press(kFind);
+  FindNext(std::to_string(late));
+  EXPECT_GT(sim.snapshots.calls.size(), snapshotCalls);
+  EXPECT_EQ(SelectedText(), NodeText(late));
+}
+
+// Going up from the first node wraps to the last node of the last branch, and climbs through
+// that branch before the one above it.
+TEST_F(CommandsTest, FindPreviousFromTheFirstNodeSearchesTheLastBranchFirst) {
+  auto process = [](const char* exe, std::uint32_t id) {
+    os::ProcessEntry32 e{};
+    std::snprintf(e.szExeFile, sizeof e.szExeFile, "%s", exe);
+    e.th32ProcessID = id;
+    return e;
+  };
+  // Both the "Omega" window and a field of the first process hold "omega"; every process
+  // field named th32ProcessID holds "processid", and so does no window.
+  sim.snapshots.processes = {process("C:\\omega\\first.exe", 11), process("C:\\b\\second.exe", 22)};
+  Update();
+  ASSERT_EQ(RootTexts(), (std::vector<std::string>{"Modules", "Windows", "Processes"}));
+  ui::TTreeNode* const second = KestrovaUnit::ProcessesNode->Item(1);
+  const struct {
+    const char* text;
+    std::string found, under;
+  } cases[] = {
+      {"omega", "C:\\omega\\first.exe", "first.exe"},
+      {"th32processid = ", "th32ProcessID = 22", "second.exe"},
+      {"second", "C:\\b\\second.exe", "second.exe"},  // the very last node
+  };
+  Press(kFind);
+  for (const auto& c : cases) {
+    ui.SelectNode(*form->TV, Items().Root(0));
+    FindNext(c.text, false);
+    ASSERT_NE(Selected(), nullptr) << c.text;
+    EXPECT_EQ(SelectedText(), c.found) << c.text;
+    EXPECT_EQ(Selected()->Parent() ? std::string(Selected()->Parent()->Text()) : "", c.under)
+        << c.text;
+  }
+  // And Shift+F3 repeats it: from the first node, the last process's field before any other.
+  ui.CloseFindDialog();
+  ui.SelectNode(*form->TV, Items().Root(0));
+  Press(kPrevious);
+  EXPECT_EQ(Selected()->Parent(), second);
+  EXPECT_TRUE(ui.notices.empty());
 }
 
 TEST_F(CommandsTest, F3AndShiftF3RepeatTheLastSearchWithoutTheDialog) {

@@ -4,9 +4,15 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/ClassStyles.h"
 #include "app/Properties.h"
 #include "fixture.h"
 #include "ui/menus.h"
+
+namespace KestrovaUnit {
+// So that a failure shows the lines, not their bytes.
+void PrintTo(const Property& p, std::ostream* out) { *out << p.name << ": " << p.value; }
+}  // namespace KestrovaUnit
 
 namespace {
 
@@ -80,6 +86,66 @@ TEST(StyleNames, NameEachSetExtendedBit) {
   for (const Case& c : cases) EXPECT_EQ(KestrovaUnit::ExStyleNames(c.exStyle), c.names) << c.exStyle;
 }
 
+TEST(StyleNames, NameAStandardClasssOwnBits) {
+  struct Case {
+    const char* className;
+    std::uint32_t style;
+    const char* names;
+  };
+  const Case cases[] = {
+      // A button's type is a value: 0 is a push button, 3 is not 1 | 2.
+      {"Button", 0x50010000, "WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON"},
+      {"Button", 0x50010003, "WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX"},
+      {"button", 0x40000F09, "WS_CHILD | BS_AUTORADIOBUTTON | BS_CENTER | BS_VCENTER"},
+      {"BUTTON", 0x40002127, "WS_CHILD | BS_GROUPBOX | BS_LEFTTEXT | BS_LEFT | BS_MULTILINE"},
+      {"Edit", 0x50A100C4,
+       "WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | "
+       "ES_AUTOVSCROLL | ES_AUTOHSCROLL"},
+      {"Edit", 0x40000802, "WS_CHILD | ES_RIGHT | ES_READONLY"},
+      {"Edit", 0x40000000, "WS_CHILD"},  // left-aligned has no bit to name
+      {"Static", 0x50000000, "WS_CHILD | WS_VISIBLE | SS_LEFT"},
+      {"Static", 0x4000020E, "WS_CHILD | SS_BITMAP | SS_CENTERIMAGE"},
+      {"Static", 0x4000C010, "WS_CHILD | SS_ETCHEDHORZ | SS_WORDELLIPSIS"},
+      {"ListBox", 0x40000103, "WS_CHILD | LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT"},
+      {"ComboBox", 0x40000243, "WS_CHILD | CBS_DROPDOWNLIST | CBS_AUTOHSCROLL | CBS_HASSTRINGS"},
+      {"ScrollBar", 0x40000000, "WS_CHILD | SBS_HORZ"},
+      {"ScrollBar", 0x40000005, "WS_CHILD | SBS_VERT | SBS_RIGHTALIGN"},
+      {"ScrollBar", 0x40000002, "WS_CHILD | SBS_HORZ | SBS_TOPALIGN"},
+      {"ScrollBar", 0x4000000C, "WS_CHILD | SBS_SIZEBOX | SBS_SIZEBOXBOTTOMRIGHTALIGN"},
+      {"#32770", 0x90C800C4, "WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_3DLOOK | "
+                              "DS_SETFONT | DS_MODALFRAME"},
+      {"SysTreeView32", 0x50010027,
+       "WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | "
+       "TVS_SHOWSELALWAYS"},
+      // A list view's view is a value too.
+      {"SysListView32", 0x50010000, "WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_ICON"},
+      {"syslistview32", 0x4000000D, "WS_CHILD | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS"},
+      {"SysListView32", 0x40000803, "WS_CHILD | LVS_LIST | LVS_ALIGNLEFT"},
+      {"msctls_statusbar32", 0x50000103, "WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_BOTTOM"},
+      {"ToolbarWindow32", 0x50001944,
+       "WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS | TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NORESIZE | "
+       "CCS_NODIVIDER"},
+      {"ToolbarWindow32", 0x40000081, "WS_CHILD | CCS_LEFT"},
+      {"SysTabControl32", 0x40000002, "WS_CHILD | TCS_BOTTOM"},
+      {"SysTabControl32", 0x40000282, "WS_CHILD | TCS_RIGHT | TCS_VERTICAL | TCS_MULTILINE"},
+      // Another class's low word stays a number; so do a standard class's unnamed bits.
+      {"MyButton", 0x40000003, "WS_CHILD | 0x00000003"},
+      {"Edit", 0x40000200, "WS_CHILD | 0x00000200"},
+      {"", 0x40000003, "WS_CHILD | 0x00000003"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KestrovaUnit::StyleNames(c.style, c.className), c.names)
+        << c.className << " " << c.style;
+  }
+}
+
+TEST(StyleNames, NameClassStyles) {
+  EXPECT_EQ(KestrovaUnit::ClassStyleText(0), "");
+  EXPECT_EQ(KestrovaUnit::ClassStyleText(0x0000000B), "CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS");
+  EXPECT_EQ(KestrovaUnit::ClassStyleText(0x00024204),
+            "CS_NOCLOSE | CS_GLOBALCLASS | CS_DROPSHADOW | 0x00000004");
+}
+
 class Properties : public AppTest {
  protected:
   os::Hwnd owner = 0, owned = 0, edit = 0;
@@ -95,7 +161,12 @@ class Properties : public AppTest {
                                       .style = 0x00010080, .exStyle = 0x00000200, .id = 1001,
                                       .processId = 7, .threadId = 9, .unicode = false, .dpi = 144,
                                       .clientRect = os::Rect{0, 0, 96, 16},
-                                      .text = "first\r\nsecond"});
+                                      .text = "first\r\nsecond", .wndProc = 0x00401000,
+                                      .classWndProc = 0x00402000, .instance = 0x00400000,
+                                      .userData = 0xFFFFFFFE, .classStyle = 0x00004088,
+                                      .atom = 0xC004, .props = {{"Marker", 0x1234}, {"#49200", 7}},
+                                      .font = 0x040A0045, .smallIcon = 0x10054});
+    sim.desktop.fonts[0x040A0045] = {"Tahoma", -17};
     sim.snapshots.processes = {Process(4, 1, "C:\\windows\\explorer.exe"),
                                Process(7, 4, "C:\\Apps\\owner.exe")};
     Start();
@@ -122,7 +193,7 @@ TEST_F(Properties, OfAWindowReadEverything) {
       {"Text", "first\\r\\nsecond"},
       {"Process", "7 (0x00000007) owner.exe"},
       {"Thread", "9 (0x00000009)"},
-      {"Styles", "0x58010080 WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_TABSTOP | 0x00000080"},
+      {"Styles", "0x58010080 WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_TABSTOP | ES_AUTOHSCROLL"},
       {"Extended styles", "0x00000200 WS_EX_CLIENTEDGE"},
       {"Control ID", "1001 (0x000003E9)"},
       {"Window rectangle", "(15, 45) - (115, 65), 100 x 20"},
@@ -136,9 +207,30 @@ TEST_F(Properties, OfAWindowReadEverything) {
       {"Maximized", "No"},
       {"Unicode", "No"},
       {"DPI", "144"},
+      // Read by a thread of its own process: the procedures are given.
+      {"Class style", "0x00004088 CS_DBLCLKS | CS_PARENTDC | CS_GLOBALCLASS"},
+      {"Class atom", "0xC004"},
+      {"Class window procedure", "0x00402000"},
+      {"Window procedure", "0x00401000"},
+      {"Instance", "0x00400000"},
+      {"User data", "4294967294 (0xFFFFFFFE)"},
+      {"Properties", "2"},
+      {"Property Marker", "0x00001234"},
+      {"Property #49200", "0x00000007"},
+      {"Font", "0x040A0045 Tahoma, height -17"},
+      // A child has no menu: the field holds its id.
+      {"Small icon", "0x00010054"},
+      {"Big icon", "(none)"},
+      {"Class icon", "(none)"},
+      {"Class small icon", "(none)"},
+      {"Next window", "(none)"},
+      {"Previous window", "(none)"},
   };
+  sim.desktop.currentProcessId = 7;
   EXPECT_EQ(Read(edit), expected);
   EXPECT_EQ(sim.desktop.textTimeouts, std::vector<unsigned>{200});
+  EXPECT_EQ(sim.desktop.messages,
+            (std::vector<unsigned>{os::kWmGetFont, os::kWmGetIcon, os::kWmGetIcon}));
   EXPECT_EQ(sim.snapshots.OpenSnapshots(), 0u);
 }
 
@@ -150,6 +242,11 @@ TEST_F(Properties, OfATopLevelWindowNameItsOwnerAndNoParent) {
   EXPECT_EQ(Value(list, "Root owner"), NodeText(owner));
   EXPECT_EQ(Value(list, "Visible"), "No");
   EXPECT_EQ(Value(list, "Styles"), "0x80C80000 WS_POPUP | WS_CAPTION | WS_SYSMENU");
+  // A top-level window's number there is its menu's handle.
+  EXPECT_EQ(Value(list, "Control ID"), "<no Control ID>");
+  EXPECT_EQ(Value(list, "Menu"), "(none)");
+  const os::Hwnd withMenu = sim.desktop.Create(0, Params{.title = "Menu bar", .id = 0x000A01F3});
+  EXPECT_EQ(Value(Read(withMenu), "Menu"), "655859 (0x000A01F3)");
   // An unowned window is its own root owner.
   EXPECT_EQ(Value(Read(owner), "Root owner"), NodeText(owner));
   EXPECT_EQ(Value(Read(owner), "Owner"), "(none)");
@@ -187,6 +284,9 @@ TEST_F(Properties, OfAWindowThatIsGoneSayOnlyThat) {
 }
 
 TEST_F(Properties, OfAProcessAndAModule) {
+  os::ModuleEntry32 exe = Module("owner.exe", "C:\\Apps\\owner.exe", 0x5000);
+  exe.modBaseAddr = exe.hModule = 0x00400000;
+  sim.snapshots.processModules[7] = {exe, Module("ntdll.dll", "C:\\w\\ntdll.dll", 1)};
   const PropertyList process = KestrovaUnit::ReadProperties({.kind = Kind::process, .processId = 7});
   const PropertyList expected{
       {"dwSize", "296 (0x00000128)"},
@@ -200,8 +300,14 @@ TEST_F(Properties, OfAProcessAndAModule) {
       {"th32ParentProcessID", "4 (0x00000004)"},
       {"szExeFile", "C:\\Apps\\owner.exe"},
       {"Parent's executable", "explorer.exe"},
+      {"Base address", "0x00400000"},
+      {"Module handle", "0x00400000"},
   };
   EXPECT_EQ(process, expected);
+  // A process whose modules the system does not give (another bitness, say).
+  EXPECT_EQ(Value(KestrovaUnit::ReadProperties({.kind = Kind::process, .processId = 4}),
+                  "Base address"),
+            "(not readable)");
   EXPECT_EQ(Value(KestrovaUnit::ReadProperties({.kind = Kind::process, .processId = 4}),
                   "Parent's executable"),
             "(not running)");
@@ -210,6 +316,8 @@ TEST_F(Properties, OfAProcessAndAModule) {
 
   sim.snapshots.modules = {Module("a.dll", "C:\\w\\a.dll", 0x1000),
                            Module("b.dll", "C:\\w\\b.dll", 0x20000)};
+  sim.snapshots.modules[1].modBaseAddr = 0x10000000;
+  sim.snapshots.modules[1].hModule = 0x10000001;
   const PropertyList module =
       KestrovaUnit::ReadProperties({.kind = Kind::module, .modulePath = "C:\\w\\b.dll"});
   const PropertyList expectedModule{
@@ -217,6 +325,7 @@ TEST_F(Properties, OfAProcessAndAModule) {
       {"th32ProcessID", "42 (0x0000002A)"}, {"GlblcntUsage", "0 (0x00000000)"},
       {"ProccntUsage", "0 (0x00000000)"},  {"modBaseSize", "131072 (0x00020000)"},
       {"szExePath", "C:\\w\\b.dll"},
+      {"Base address", "0x10000000"},      {"Module handle", "0x10000001"},
   };
   EXPECT_EQ(module, expectedModule);
   EXPECT_EQ(KestrovaUnit::ReadProperties({.kind = Kind::module, .modulePath = "C:\\w\\c.dll"}),
@@ -300,10 +409,6 @@ TEST_F(Properties, TheDialogShowsReadsAgainAndHides) {
   sim.desktop.SetTitle(owned, "Renamed");
   ui.PressButton(*PropertiesForm->RefreshBtn);
   EXPECT_EQ(Value(PropertiesForm->Shown(), "Title"), "Renamed");
-  sim.desktop.Destroy(owned);
-  ui.PressButton(*PropertiesForm->RefreshBtn);
-  EXPECT_EQ(PropertiesForm->Shown().size(), 1u);
-  EXPECT_EQ(PropertiesForm->Shown()[0].name, "Window");
 
   ui.PressButton(*PropertiesForm->CloseBtn);
   EXPECT_FALSE(PropertiesForm->Visible());
@@ -371,9 +476,142 @@ TEST_F(Properties, ShortcutsAndMenuItemsRunTheCommands) {
 }
 
 TEST_F(Properties, AClipboardThatCannotBeOpenedIsReported) {
+  Update();
+  ui.SelectNode(*form->TV, ChildFor(WindowsNode, owned));
   ui.clipboardFails = true;
   ui.PressKey(*form, {'C', ui::ssCtrl | ui::ssShift});
   EXPECT_EQ(ui.messages, std::vector<std::string>{"Cannot open clipboard"});
+}
+
+// The panel is empty then: the clipboard would be emptied.
+TEST_F(Properties, CopyDetailsWithoutAWindowNodeDoesNothing) {
+  Update();
+  for (ui::TTreeNode* node : {WindowsNode, KestrovaUnit::ProcessesNode->Item(0)}) {
+    ui.SelectNode(*form->TV, node);
+    ui.clipboard = "kept";
+    ui.PressKey(*form, {'C', ui::ssCtrl | ui::ssShift});
+    EXPECT_EQ(ui.clipboard, "kept") << node->Text();
+  }
+}
+
+TEST_F(Properties, AWindowThatClosesWhileShownKeepsItsLastReadingMarkedSo) {
+  using KestrovaUnit::PropertiesForm;
+  Update();
+  sim.system.now = {2, 51, 7};
+  ui.SelectNode(*form->TV, ChildFor(WindowsNode, owned));
+  form->PropertiesClick(form);
+  ASSERT_NE(PropertiesForm, nullptr);
+  const PropertyList read = PropertiesForm->Shown();
+  ASSERT_GT(read.size(), 20u);
+  sim.system.now = {14, 5, 9};
+  EXPECT_EQ(ui.RunTimers(), 1);  // the window is there: nothing changes
+  EXPECT_EQ(PropertiesForm->Shown(), read);
+
+  sim.desktop.Destroy(owned);
+  ui.RunTimers();  // seen without "Refresh"
+  PropertyList expected{{"Window", std::to_string(owned) + " (0x" + [&] {
+                           char hex[9];
+                           std::snprintf(hex, sizeof hex, "%08X", owned);
+                           return std::string(hex);
+                         }() + ") no longer exists; last read at 02:51:07"}};
+  expected.insert(expected.end(), read.begin(), read.end());
+  EXPECT_EQ(PropertiesForm->Shown(), expected);
+  EXPECT_EQ(PropertiesForm->Memo->Caption(), KestrovaUnit::PropertiesText(expected));
+  EXPECT_EQ(ui.TimersRunning(), 0u);  // nothing more to watch
+  // "Refresh" keeps it, with the time of the last reading that found the window.
+  sim.system.now = {23, 59, 59};
+  ui.PressButton(*PropertiesForm->RefreshBtn);
+  EXPECT_EQ(PropertiesForm->Shown(), expected);
+
+  // Another target read afresh: a gone window never read shows only that it is gone (the
+  // dialog closed, so that it does not read the new selection).
+  ui.PressButton(*PropertiesForm->CloseBtn);
+  const os::Hwnd brief = sim.desktop.Create(0, "Brief", "BriefClass");
+  Update();
+  ui.SelectNode(*form->TV, ChildFor(WindowsNode, brief));
+  sim.desktop.Destroy(brief);
+  form->PropertiesClick(form);
+  ASSERT_EQ(PropertiesForm->Shown().size(), 1u);
+  EXPECT_EQ(PropertiesForm->Shown()[0].value.find("last read"), std::string::npos);
+  // A process that ends keeps its last reading too.
+  ui.SelectNode(*form->TV, ProcessesNode->Item(1));
+  form->PropertiesClick(form);
+  sim.snapshots.processes.pop_back();
+  ui.PressButton(*PropertiesForm->RefreshBtn);
+  EXPECT_EQ(PropertiesForm->Shown()[0].value,
+            "7 (0x00000007) is no longer running; last read at 23:59:59");
+  EXPECT_EQ(Value(PropertiesForm->Shown(), "szExeFile"), "C:\\Apps\\owner.exe");
+}
+
+TEST_F(Properties, OfATopLevelWindowTheClassAndHiddenState) {
+  const os::Hwnd below = sim.desktop.Create(0, "Below", "BelowClass");
+  const os::Hwnd frame = sim.desktop.Create(
+      0, Params{.title = "Frame", .className = "FrameClass", .id = 0x000A0B0C, .processId = 7,
+                .wndProc = 0x00401000, .classWndProc = 0x00401000,
+                .classStyle = 0x00010000 | 0x40 | 0x100000, .classIcon = 0x10020,
+                .classIconSm = 0x10022, .smallIcon = 0x10030, .bigIcon = 0x10032});
+  sim.desktop.BringToTop(below);
+  sim.desktop.BringToTop(frame);
+  sim.desktop.BringToTop(owned);  // so that the frame lies between the dialog and "Below"
+  PropertyList list = Read(frame);
+  struct Case {
+    const char* name;
+    std::string value;
+  };
+  const Case cases[] = {
+      // Another process's procedures are not given to us; the bits without a name stay a number.
+      {"Window procedure", "(not given to another process)"},
+      {"Class window procedure", "(not given to another process)"},
+      {"Class style", "0x00110040 CS_CLASSDC | CS_IME | 0x00100000"},
+      {"Properties", "(none)"},
+      {"Font", "(none: the system font)"},
+      {"Menu", "658188 (0x000A0B0C)"},
+      {"Small icon", "0x00010030"},
+      {"Big icon", "0x00010032"},
+      {"Class icon", "0x00010020"},
+      {"Class small icon", "0x00010022"},
+      {"Next window", NodeText(below)},
+      {"Previous window", NodeText(owned)},
+  };
+  sim.desktop.currentProcessId = 8;
+  list = Read(frame);
+  for (const Case& c : cases) EXPECT_EQ(Value(list, c.name), c.value) << c.name;
+  // Our own: a Unicode window's procedure itself, not the stand-in of an 8-bit read.
+  sim.desktop.currentProcessId = 7;
+  list = Read(frame);
+  EXPECT_EQ(Value(list, "Window procedure"), "0x00401000");
+  EXPECT_EQ(Value(list, "Class window procedure"), "0x00401000");
+  // A system that does not pass the messages to another process (Wine): not given, and
+  // the window still counts as answering.
+  sim.desktop.refuseAcrossProcesses = true;
+  sim.desktop.currentProcessId = 8;
+  list = Read(frame);
+  for (const char* name : {"Font", "Small icon", "Big icon"}) {
+    EXPECT_EQ(Value(list, name), "(not given to another process)") << name;
+  }
+  sim.desktop.refuseAcrossProcesses = false;
+  // A font handle that names no font of ours.
+  const os::Hwnd foreign = sim.desktop.Create(0, Params{.title = "", .font = 0x0102});
+  EXPECT_EQ(Value(Read(foreign), "Font"), "0x00000102 (not a font of this process)");
+}
+
+TEST_F(Properties, OfAWindowThatDoesNotAnswerSendNothingMore) {
+  sim.desktop.SetHung(edit, true);
+  const PropertyList list = Read(edit);
+  for (const char* name : {"Text", "Font", "Small icon", "Big icon"}) {
+    EXPECT_EQ(Value(list, name), "(not responding)") << name;
+  }
+  EXPECT_TRUE(sim.desktop.messages.empty()) << "sent to a window that did not answer its text";
+  // One that stops answering part way: the first unanswered message is the last one sent.
+  sim.desktop.SetHung(edit, false);
+  sim.desktop.beforeCall = [&](const char* call, os::Hwnd) {
+    if (std::string_view(call) == "SendMessageWithin") sim.desktop.SetHung(edit, true);
+  };
+  const PropertyList late = Read(edit);
+  EXPECT_EQ(Value(late, "Text"), "first\\r\\nsecond");
+  EXPECT_EQ(Value(late, "Font"), "(not responding)");
+  EXPECT_EQ(Value(late, "Big icon"), "(not responding)");
+  EXPECT_EQ(sim.desktop.messages.size(), 1u);
 }
 
 // Three levels of windows, and a second top-level window beside them.

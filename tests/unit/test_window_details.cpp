@@ -173,6 +173,24 @@ TEST_F(Details, CommandsOnAHungWindowRefillWithWhatIsTrueAndTakeEffectLater) {
   EXPECT_TRUE(sim.desktop.IsWindowVisible(other));
 }
 
+// Its thread gets to the command while the panel is being filled: the label and the buttons
+// still tell one visibility.
+TEST_F(Details, AWindowThatChangesDuringTheRefillIsShownAsOneState) {
+  const os::Hwnd other = sim.desktop.Create(0, "Other");
+  Update();
+  Select(ChildFor(WindowsNode, other));
+  sim.desktop.SetHung(other, true);
+  int reads = 0;
+  sim.desktop.beforeCall = [&](const char* call, os::Hwnd) {
+    if (std::string_view(call) == "IsWindowVisible" && ++reads == 2) sim.desktop.SetHung(other, false);
+  };
+  ui.PressButton(*form->HideWindowBtn);
+  sim.desktop.beforeCall = nullptr;
+  const bool visible = form->VisibiltyLabel->Caption() == "Visible";
+  EXPECT_EQ(form->ShowWindowBtn->Enabled(), !visible);
+  EXPECT_EQ(form->HideWindowBtn->Enabled(), visible);
+}
+
 TEST_F(Details, CommandsActOnTheProgramsOwnWindow) {
   Select(ChildFor(WindowsNode, static_cast<os::Hwnd>(form->Handle())));
   EXPECT_EQ(form->CaptionLabel->Caption(), "Caption = Kestrova");

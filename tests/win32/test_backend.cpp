@@ -4,16 +4,15 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <atomic>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/Ini_U.h"
 #include "app/KestrovaUnit.h"
 #include "form_fixture.h"
+#include "message_boxes.h"
 #include "os/sim/files.h"
 #include "os/sim/system.h"
 #include "os/win32/platform.h"
@@ -24,52 +23,6 @@
 namespace {
 
 using KestrovaUnit::KestrovaWindow;
-
-// Answers the message boxes that this thread shows, from a thread of its own, and keeps their
-// texts.
-class MessageBoxes {
- public:
-  MessageBoxes() : owner_(GetCurrentThreadId()), thread_([this] { Watch(); }) {}
-  ~MessageBoxes() {
-    stop_ = true;
-    thread_.join();
-  }
-  std::vector<std::string> Texts() {
-    std::lock_guard lock(mutex_);
-    return texts_;
-  }
-
- private:
-  void Watch() {
-    while (!stop_) {
-      HWND box = nullptr;
-      EnumThreadWindows(owner_, FindBox, reinterpret_cast<LPARAM>(&box));
-      if (box) {
-        char text[512] = {};
-        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-        {
-          std::lock_guard lock(mutex_);
-          texts_.push_back(text);
-        }
-        PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-        while (IsWindow(box) && !stop_) Sleep(5);
-      }
-      Sleep(5);
-    }
-  }
-  static BOOL CALLBACK FindBox(HWND w, LPARAM found) {
-    char cls[16] = {};
-    GetClassNameA(w, cls, sizeof cls);
-    if (std::string(cls) != "#32770" || !IsWindowVisible(w)) return TRUE;
-    *reinterpret_cast<HWND*>(found) = w;
-    return FALSE;
-  }
-  DWORD owner_;
-  std::atomic<bool> stop_ = false;
-  std::mutex mutex_;
-  std::vector<std::string> texts_;
-  std::thread thread_;
-};
 
 // Refuses, on this thread, to make windows of one class, as a system out of resources would
 // (not one a message box is made of: the box would fail too).
@@ -396,6 +349,98 @@ TEST_F(Win32Form, CloseEndsTheApplicationOnce) {
   EXPECT_FALSE(IsWindowVisible(form));
   MSG msg;
   EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// ---- What reaches a window procedure of ours ----
+
+// A form whose layout can be made to fail: its client area is read at every WM_SIZE, in the
+// form's window procedure, where no event handler's boundary stands.
+class RaisingForm final : public ui::TForm {
+ public:
+  RaisingForm()
+      : TForm({.name = "RaisingForm", .caption = "Raising", .clientWidth = 200,
+               .clientHeight = 100}) {}
+  ui::Bounds ClientPixels() const override {
+    if (raising) throw ui::Exception("layout refused");
+    return TForm::ClientPixels();
+  }
+  bool raising = false;
+};
+
+// A capture whose first move raises; it counts what reaches it.
+class RaisingCapture final : public ui::CaptureSink {
+ public:
+  void CaptureMove(int, int) override {
+    if (++moves == 1) throw ui::Exception("move refused");
+  }
+  void CaptureClick(int, int) override { ++clicks; }
+  void CaptureCancel() override {}
+  int moves = 0, clicks = 0;
+};
+
+class Win32Backstop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    backend = std::make_unique<ui::win32::Win32Backend>(GetModuleHandleA(nullptr));
+    app = std::make_unique<ui::TApplication>(*backend, os::win32::RealPlatform());
+    app->CreateForm(form);
+  }
+  void TearDown() override {
+    app.reset();
+    backend.reset();
+  }
+  // Runs the messages until done() holds, for at most 10 s; gives done().
+  static bool PumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      Sleep(5);
+    }
+    return done();
+  }
+  std::unique_ptr<ui::win32::Win32Backend> backend;
+  std::unique_ptr<ui::TApplication> app;
+  RaisingForm* form = nullptr;
+};
+
+// Each kind of window procedure of ours: the error is shown as any other, once, and what
+// follows is handled as before.
+TEST_F(Win32Backstop, AnErrorInAFormsProcedureIsShownAndTheFormGoesOn) {
+  MessageBoxes boxes;
+  const int width = form->Width();
+  form->raising = true;
+  form->SetWidth(width + 40);  // the window system sends the form WM_SIZE
+  form->raising = false;
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"layout refused"});
+  form->SetWidth(width + 80);
+  EXPECT_EQ(form->Width(), width + 80);
+  EXPECT_TRUE(form->Visible());
+  EXPECT_EQ(boxes.Texts().size(), 1u);
+}
+
+TEST_F(Win32Backstop, AnErrorInATimersProcedureIsShownAndTheTimerGoesOn) {
+  MessageBoxes boxes;
+  int ticks = 0;
+  auto timer = backend->StartTimer(10, [&] {
+    if (++ticks == 1) throw ui::Exception("tick refused");
+  });
+  EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; })) << ticks << " ticks";
+  timer.reset();
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"tick refused"});
+}
+
+TEST_F(Win32Backstop, AnErrorInTheCapturesProcedureIsShownAndTheCaptureGoesOn) {
+  MessageBoxes boxes;
+  RaisingCapture sink;
+  backend->BeginCapture(*form, sink);
+  const HWND capture = GetCapture();
+  ASSERT_NE(capture, nullptr);
+  PostMessageA(capture, WM_MOUSEMOVE, 0, 0);
+  PostMessageA(capture, WM_LBUTTONUP, 0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return sink.clicks == 1; }));
+  backend->EndCapture();
+  EXPECT_GE(sink.moves, 1);  // the box coming and going moves the pointer over other windows
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"move refused"});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "form_fixture.h"
+#include "notepad.h"
 
 namespace {
 
@@ -261,6 +262,39 @@ TEST_F(DisabledButtons, ARawClickOnADisabledButtonDoesNothing) {
   Click(IDC_HIDEWINDOWBTN);
   EXPECT_TRUE(IsWindowVisible(own));
   EXPECT_EQ(Text(Control(IDC_VISIBILTYLABEL)), "Not Visible");
+}
+
+// Another program's window whose thread takes a while to get to its messages, as a busy
+// program's does: "Hide fff" and "Show" refill the panel with what the window has become.
+TEST_F(Win32Form, HideAndShowRefillWithWhatABusyProgramsWindowHasBecome) {
+  Notepad notepad;
+  ASSERT_NE(notepad.Window(), nullptr) << "notepad showed no window";
+  Click(IDC_BITBTN1);
+  ui::TTreeNode* node = nullptr;
+  for (int i = 0; i < KestrovaUnit::WindowsNode->Count(); ++i) {
+    ui::TTreeNode* n = KestrovaUnit::WindowsNode->Item(i);
+    if (KestrovaWindow->GetHandle(n->Text()) ==
+        static_cast<os::Hwnd>(reinterpret_cast<std::uintptr_t>(notepad.Window())))
+      node = n;
+  }
+  ASSERT_NE(node, nullptr);
+  SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, static_cast<LPARAM>(node->ItemId()));
+  Pump();
+  ASSERT_EQ(Text(Control(IDC_VISIBILTYLABEL)), "Visible");
+  struct Step {
+    int button;
+    const char* visibility;
+    bool showEnabled;
+  };
+  for (const Step& step : {Step{IDC_HIDEWINDOWBTN, "Not Visible", true},
+                           Step{IDC_SHOWWINDOWBTN, "Visible", false}}) {
+    HeldThread held(notepad.Window(), 60);
+    ASSERT_TRUE(held.Held());
+    Click(step.button);
+    EXPECT_EQ(Text(Control(IDC_VISIBILTYLABEL)), step.visibility);
+    EXPECT_EQ(IsWindowEnabled(Control(IDC_SHOWWINDOWBTN)) != 0, step.showEnabled) << step.visibility;
+    EXPECT_EQ(IsWindowEnabled(Control(IDC_HIDEWINDOWBTN)) != 0, !step.showEnabled) << step.visibility;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Commands.h"
 #include "form_fixture.h"
 #include "ui/clipbrd.h"
 #include "ui/dialogs.h"
@@ -88,7 +89,7 @@ TEST_F(Win32Form, RightButtonSelectsTheNodeAndTheMenuKeyOpensTheMenuBelowTheSele
   backend->ProcessMessages();
   EXPECT_EQ(KestrovaWindow->TV->Selected(), modules);
   ASSERT_FALSE(g_menuLines.empty());
-  EXPECT_EQ(g_menuLines[0], "Update\tF5");
+  EXPECT_EQ(g_menuLines[0], "&Update\tF5");
 
   g_menuLines.clear();
   SetTimer(nullptr, 0, 50, ReadMenu);
@@ -159,6 +160,36 @@ TEST_F(Win32Form, FrameWindowsStandAroundTheRectangleTakeNoInputAndGoWithThePeer
   EXPECT_NE(WindowFromPoint(POINT{201, 151}), window);  // on its edge: the pointer passes through
   frame.reset();
   EXPECT_FALSE(IsWindow(window));
+}
+
+// A pick asked for while a popup menu is tracked, from inside the menu's loop: the system then
+// refuses the capture to any window but the menu's.
+bool g_refused = false;
+void CALLBACK PickInMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  if (!ThreadWindow("#32768")) return;
+  KillTimer(nullptr, id);
+  try {  // nothing may unwind through the menu's loop
+    KestrovaWindow->TreeCommands->PickClick();
+  } catch (const std::exception&) {
+    g_refused = true;
+  }
+  EndMenu();
+}
+
+TEST_F(Win32Form, APickTheSystemRefusesTheCaptureCanStartAgain) {
+  g_refused = false;
+  SetTimer(nullptr, 0, 50, PickInMenu);
+  backend->TrackPopupMenu({{"Update", "F5"}}, 100, 100);
+  EXPECT_TRUE(g_refused) << "the capture was refused, and the pick said nothing";
+  EXPECT_EQ(ThreadWindow("KestrovaFrame"), nullptr);
+  KestrovaWindow->TreeCommands->PickClick();
+  HWND capture = GetCapture();
+  char name[64] = {};
+  GetClassNameA(capture, name, sizeof name);
+  EXPECT_STREQ(name, "KestrovaCapture") << "the second pick did not start";
+  PostMessageA(form, WM_KEYDOWN, VK_ESCAPE, 1);
+  backend->ProcessMessages();
+  EXPECT_EQ(GetCapture(), nullptr);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
+#include <vector>
 
+#include "notepad.h"
 #include "os/win32/window_manager.h"
 
 namespace {
@@ -192,42 +195,6 @@ DWORD WINAPI WatchThread(void* parameter) {
   return 0;
 }
 
-// Notepad, started for a test and ended with it.
-class Notepad {
- public:
-  Notepad() {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    char command[] = "notepad.exe";
-    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process_))
-      return;
-    for (int i = 0; i < 500 && !window_; ++i) {
-      for (HWND w = FindWindowExA(nullptr, nullptr, "Notepad", nullptr); w;
-           w = FindWindowExA(nullptr, w, "Notepad", nullptr)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == process_.dwProcessId) window_ = w;
-      }
-      if (!window_) Sleep(20);
-    }
-  }
-  ~Notepad() {
-    if (!process_.hProcess) return;
-    TerminateProcess(process_.hProcess, 0);
-    WaitForSingleObject(process_.hProcess, 5000);
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
-  }
-  Notepad(const Notepad&) = delete;
-  Notepad& operator=(const Notepad&) = delete;
-  HWND Window() const { return window_; }
-
- private:
-  PROCESS_INFORMATION process_{};
-  HWND window_ = nullptr;
-};
-
 // Another program's window whose thread is stopped (suspended, as a debugger stops it) gives
 // up its text within the wait: under Wine SendMessageTimeout alone waits until that thread
 // goes on. Should the call wait, the watch lets the thread go on after seconds, and the test
@@ -251,6 +218,144 @@ TEST(RealWindowText, AStoppedProgramsWindowGivesNoTextWithinTheWait) {
   CloseHandle(watcher);
   EXPECT_FALSE(watch.resumed) << "the call waited until the thread went on";
   EXPECT_EQ(text, "");
+  if (!watch.resumed) ResumeThread(thread);
+  CloseHandle(thread);
+}
+
+// Another program's window whose thread gets to its messages only after a while, as a busy
+// program's does: the command has been carried out when ShowWindow returns.
+TEST(RealShowWindow, WaitsForABusyThreadToAct) {
+  Notepad notepad;
+  ASSERT_NE(notepad.Window(), nullptr) << "notepad showed no window";
+  os::win32::RealWindowManager wm;
+  for (int cmd : {os::kSwHide, os::kSwShowNormal}) {
+    HeldThread held(notepad.Window(), 60);
+    ASSERT_TRUE(held.Held());
+    wm.ShowWindow(H(notepad.Window()), cmd);
+    EXPECT_EQ(IsWindowVisible(notepad.Window()) != 0, cmd == os::kSwShowNormal) << "command " << cmd;
+  }
+}
+
+// A stopped one is given up after the time: should the call wait for it, the watch lets the
+// thread go on after seconds, and the test sees that it had to.
+TEST(RealShowWindow, GivesUpAStoppedProgramsWindow) {
+  Notepad notepad;
+  ASSERT_NE(notepad.Window(), nullptr) << "notepad showed no window";
+  HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE,
+                             GetWindowThreadProcessId(notepad.Window(), nullptr));
+  ASSERT_NE(thread, nullptr);
+  ASSERT_NE(SuspendThread(thread), static_cast<DWORD>(-1));
+  Watch watch{thread};
+  HANDLE watcher = CreateThread(nullptr, 0, WatchThread, &watch, 0, nullptr);
+  os::win32::RealWindowManager wm;
+  wm.ShowWindow(H(notepad.Window()), os::kSwHide);
+  SetEvent(watch.returned);
+  WaitForSingleObject(watcher, 10000);
+  CloseHandle(watcher);
+  EXPECT_FALSE(watch.resumed) << "the call waited until the thread went on";
+  if (!watch.resumed) ResumeThread(thread);
+  CloseHandle(thread);
+}
+
+// The class and the hidden state of a Unicode window of ours, as the properties read them.
+TEST(RealWindowState, ClassPropertiesFontIconsAndNeighbours) {
+  os::win32::RealWindowManager wm;
+  HWND below = CreateWindowExW(0, L"Edit", L"below", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               nullptr, nullptr);
+  HWND w = CreateWindowExW(0, L"Edit", L"state", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                           nullptr, nullptr);
+  ASSERT_TRUE(w && below);
+  SetWindowPos(below, w, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const ATOM atom = GlobalAddAtomA("KestrovaTestAtom");
+  SetPropA(w, "KestrovaMarker", reinterpret_cast<HANDLE>(0x1234));
+  SetPropA(w, MAKEINTATOM(atom), reinterpret_cast<HANDLE>(7));
+  SetWindowLongPtrA(w, GWLP_USERDATA, 0xABCD);
+  HFONT font = CreateFontA(-17, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma");
+  SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+  HICON icon = LoadIconA(nullptr, IDI_WARNING);
+  SendMessageW(w, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+
+  const std::vector<os::WindowProp> props = wm.GetProps(H(w));
+  auto has = [&](const os::WindowProp& p) {
+    return std::find(props.begin(), props.end(), p) != props.end();
+  };
+  EXPECT_TRUE(has({"KestrovaMarker", 0x1234}));
+  // Set by atom: named by the atom's text, or by "#" and the atom where the system gives it.
+  EXPECT_TRUE(has({"KestrovaTestAtom", 7}) || has({std::string("#").append(std::to_string(atom)), 7}))
+      << [&] {
+           std::string all;
+           for (const auto& p : props) all += p.name + "=" + std::to_string(p.value) + " ";
+           return all;
+         }();
+  EXPECT_EQ(wm.GetWindowLongA(H(w), os::kGwlUserData), 0xABCDu);
+  // An 8-bit read of a Unicode window's procedure gives a stand-in; the W read the procedure.
+  const auto proc = static_cast<std::uint32_t>(GetWindowLongPtrW(w, GWLP_WNDPROC));
+  EXPECT_EQ(wm.GetWindowLongW(H(w), os::kGwlWndProc), proc);
+  EXPECT_NE(wm.GetWindowLongA(H(w), os::kGwlWndProc), proc);
+  EXPECT_EQ(wm.GetClassLongW(H(w), os::kGclWndProc),
+            static_cast<std::uint32_t>(GetClassLongPtrW(w, GCLP_WNDPROC)));
+  char edit[] = "Edit";
+  WNDCLASSA info{};
+  ASSERT_TRUE(GetClassInfoA(nullptr, edit, &info));
+  EXPECT_EQ(wm.GetClassLongA(H(w), os::kGclStyle), info.style);
+  EXPECT_EQ(wm.GetClassLongA(H(w), os::kGcwAtom), GetClassWord(w, GCW_ATOM));
+  EXPECT_NE(wm.GetClassLongA(H(w), os::kGcwAtom), 0u);
+
+  std::uint32_t answer = 0;
+  ASSERT_EQ(wm.SendMessageWithin(H(w), os::kWmGetFont, 0, 0, 200, &answer),
+            os::SendResult::answered);
+  EXPECT_EQ(answer, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(font)));
+  os::FontInfo face;
+  ASSERT_TRUE(wm.GetFontInfo(answer, &face));
+  EXPECT_EQ(face.face, "Tahoma");
+  EXPECT_EQ(face.height, -17);
+  EXPECT_FALSE(wm.GetFontInfo(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(icon)),
+                              &face));
+  ASSERT_EQ(wm.SendMessageWithin(H(w), os::kWmGetIcon, os::kIconBig, 0, 200, &answer),
+            os::SendResult::answered);
+  EXPECT_EQ(answer, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(icon)));
+  EXPECT_EQ(wm.GetWindow(H(w), os::kHwndNext), H(below));
+  EXPECT_EQ(wm.GetWindow(H(below), os::kHwndPrev), H(w));
+
+  RemovePropA(w, "KestrovaMarker");
+  RemovePropA(w, MAKEINTATOM(atom));
+  DestroyWindow(w);
+  DestroyWindow(below);
+  DeleteObject(font);
+  GlobalDeleteAtom(atom);
+  EXPECT_EQ(wm.SendMessageWithin(H(w), os::kWmGetFont, 0, 0, 200, &answer),
+            os::SendResult::refused);
+  EXPECT_TRUE(wm.GetProps(H(w)).empty());
+}
+
+// As the text: a stopped program's window is given up within the wait. Another program's
+// window is sent a message of our own first, which it answers: under Wine (8.0) WM_GETFONT
+// and WM_GETICON are not passed to another process at all.
+TEST(RealWindowState, AStoppedProgramsWindowAnswersNoMessageWithinTheWait) {
+  Notepad notepad;
+  ASSERT_NE(notepad.Window(), nullptr) << "notepad showed no window";
+  os::win32::RealWindowManager wm;
+  std::uint32_t answer = 0;
+  ASSERT_EQ(wm.SendMessageWithin(H(notepad.Window()), WM_GETTEXTLENGTH, 0, 0, 1000, &answer),
+            os::SendResult::answered);
+  EXPECT_GT(answer, 0u);
+  const os::SendResult font =
+      wm.SendMessageWithin(H(notepad.Window()), os::kWmGetFont, 0, 0, 1000, &answer);
+  EXPECT_NE(font, os::SendResult::timedOut);
+  HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE,
+                             GetWindowThreadProcessId(notepad.Window(), nullptr));
+  ASSERT_NE(thread, nullptr);
+  ASSERT_NE(SuspendThread(thread), static_cast<DWORD>(-1));
+  Watch watch{thread};
+  HANDLE watcher = CreateThread(nullptr, 0, WatchThread, &watch, 0, nullptr);
+  answer = 5;
+  EXPECT_EQ(wm.SendMessageWithin(H(notepad.Window()), WM_GETTEXTLENGTH, 0, 0, 200, &answer),
+            os::SendResult::timedOut);
+  SetEvent(watch.returned);
+  WaitForSingleObject(watcher, 10000);
+  CloseHandle(watcher);
+  EXPECT_FALSE(watch.resumed) << "the call waited until the thread went on";
+  EXPECT_EQ(answer, 0u);
   if (!watch.resumed) ResumeThread(thread);
   CloseHandle(thread);
 }

@@ -56,9 +56,9 @@ void Desktop::SetHung(Hwnd window, bool hung) {
   if (!w) return;
   w->params.hung = hung;
   if (hung) return;
-  const std::vector<int> commands = std::move(w->waiting);
+  const auto waiting = std::move(w->waiting);
   w->waiting.clear();
-  for (int cmd : commands) Carry(window, cmd);
+  for (const auto& carry : waiting) carry();
 }
 
 void Desktop::BringToTop(Hwnd window) {
@@ -98,6 +98,7 @@ const Desktop::Window* Desktop::Find(Hwnd window) const {
 
 std::vector<Hwnd>& Desktop::Level(Hwnd parent) {
   if (parent == 0) return topLevel_;
+  if (parent == kMessageParent) return messageOnly_;
   return Find(parent)->children;
 }
 
@@ -123,15 +124,18 @@ Hwnd Desktop::GetWindow(Hwnd window, unsigned cmd) {
   const auto& level = Level(w->parent);
   if (cmd == kHwndFirst) return level.empty() ? 0 : level.front();
   if (cmd == kGwOwner) return w->parent == 0 && Find(w->params.owner) ? w->params.owner : 0;
-  if (cmd == kHwndNext) {
+  if (cmd == kGwChild) return w->children.empty() ? 0 : w->children.front();
+  if (cmd == kHwndNext || cmd == kHwndPrev) {
     if (!positionsValid_) {
       auto number = [this](const std::vector<Hwnd>& list) {
         for (std::size_t i = 0; i < list.size(); ++i) windows_[list[i]].position = i;
       };
       number(topLevel_);
+      number(messageOnly_);
       for (auto& entry : windows_) number(entry.second.children);
       positionsValid_ = true;
     }
+    if (cmd == kHwndPrev) return w->position ? level[w->position - 1] : 0;
     const std::size_t next = w->position + 1;
     return next < level.size() ? level[next] : 0;
   }
@@ -140,7 +144,7 @@ Hwnd Desktop::GetWindow(Hwnd window, unsigned cmd) {
 
 bool Desktop::IsWindow(Hwnd window) {
   Enter("IsWindow", window);
-  return Find(window) != nullptr;
+  return window == kDesktopWindow || Find(window) != nullptr;
 }
 
 int Desktop::GetWindowTextA(Hwnd window, char* buffer, int size) {
@@ -212,7 +216,7 @@ void Desktop::ShowWindow(Hwnd window, int cmd) {
   Enter("ShowWindow", window);
   Window* w = Find(window);
   if (w && w->params.hung) {
-    w->waiting.push_back(cmd);
+    w->waiting.push_back([this, window, cmd] { Carry(window, cmd); });
     return;
   }
   Carry(window, cmd);
@@ -237,6 +241,27 @@ std::uint32_t Desktop::GetWindowThreadProcessId(Hwnd window, std::uint32_t* proc
 
 std::uint32_t Desktop::GetWindowLongA(Hwnd window, int index) {
   Enter("GetWindowLongA", window);
+  return Long(window, index, false);
+}
+
+std::uint32_t Desktop::GetWindowLongW(Hwnd window, int index) {
+  Enter("GetWindowLongW", window);
+  return Long(window, index, true);
+}
+
+namespace {
+
+// What a read of a procedure gives: nothing to another process, a stand-in to an 8-bit read
+// of a Unicode window's.
+std::uint32_t Procedure(std::uint32_t proc, const WindowParams& p, std::uint32_t caller,
+                        bool wide) {
+  if (p.processId != caller) return 0;
+  return p.unicode && !wide ? 0xFFFF0000 | (p.handle & 0xFFFF) : proc;
+}
+
+}  // namespace
+
+std::uint32_t Desktop::Long(Hwnd window, int index, bool wide) {
   Window* w = Find(window);
   if (!w) return 0;
   const WindowParams& p = w->params;
@@ -245,6 +270,12 @@ std::uint32_t Desktop::GetWindowLongA(Hwnd window, int index) {
       return p.id;
     case kGwlExStyle:
       return p.exStyle;
+    case kGwlWndProc:
+      return Procedure(p.wndProc, p, currentProcessId, wide);
+    case kGwlHInstance:
+      return p.instance;
+    case kGwlUserData:
+      return p.userData;
     case kGwlStyle: {
       constexpr std::uint32_t kStates = 0x10000000 | 0x08000000 | 0x01000000 | 0x20000000 |
                                         0x40000000;  // visible, disabled, maximize, minimize, child
@@ -330,10 +361,10 @@ Hwnd Desktop::GetAncestor(Hwnd window, unsigned flags) {
   Enter("GetAncestor", window);
   Window* w = Find(window);
   if (!w) return 0;
-  if (flags == kGaParent) return w->parent;  // 0 stands for the desktop
+  if (flags == kGaParent) return w->parent ? w->parent : kDesktopWindow;
   if (flags != kGaRoot && flags != kGaRootOwner) return 0;
   Hwnd at = window;
-  while (w->parent) {
+  while (w->parent && w->parent != kMessageParent) {
     at = w->parent;
     w = Find(at);
   }
@@ -371,6 +402,158 @@ unsigned Desktop::GetDpiForWindow(Hwnd window) {
   Enter("GetDpiForWindow", window);
   Window* w = Find(window);
   return w ? w->params.dpi : 0;
+}
+
+std::uint32_t Desktop::GetClassLongA(Hwnd window, int index) {
+  Enter("GetClassLongA", window);
+  return ClassLong(window, index, false);
+}
+
+std::uint32_t Desktop::GetClassLongW(Hwnd window, int index) {
+  Enter("GetClassLongW", window);
+  return ClassLong(window, index, true);
+}
+
+std::uint32_t Desktop::ClassLong(Hwnd window, int index, bool wide) {
+  Window* w = Find(window);
+  if (!w) return 0;
+  const WindowParams& p = w->params;
+  switch (index) {
+    case kGclStyle:
+      return p.classStyle;
+    case kGclWndProc:
+      return Procedure(p.classWndProc, p, currentProcessId, wide);
+    case kGcwAtom:
+      return p.atom;
+    case kGclHIcon:
+      return p.classIcon;
+    case kGclHIconSm:
+      return p.classIconSm;
+    default:
+      return 0;
+  }
+}
+
+std::vector<WindowProp> Desktop::GetProps(Hwnd window) {
+  Enter("GetProps", window);
+  Window* w = Find(window);
+  return w ? w->params.props : std::vector<WindowProp>{};
+}
+
+SendResult Desktop::SendMessageWithin(Hwnd window, unsigned message, std::uint32_t wParam,
+                                       std::uint32_t, unsigned, std::uint32_t* result) {
+  Enter("SendMessageWithin", window);
+  messages.push_back(message);
+  *result = 0;
+  Window* w = Find(window);
+  if (!w || (refuseAcrossProcesses && w->params.processId != currentProcessId))
+    return SendResult::refused;
+  if (w->params.hung) return SendResult::timedOut;
+  if (message == kWmGetFont) *result = w->params.font;
+  if (message == kWmGetIcon) {
+    *result = wParam == kIconBig ? w->params.bigIcon : wParam == kIconSmall ? w->params.smallIcon : 0;
+  }
+  return SendResult::answered;
+}
+
+bool Desktop::GetFontInfo(std::uint32_t font, FontInfo* info) {
+  Enter("GetFontInfo", 0);
+  auto it = fonts.find(font);
+  if (it == fonts.end()) return false;
+  *info = it->second;
+  return true;
+}
+
+}  // namespace os::sim
+
+namespace os::sim {
+
+Outcome Desktop::Change(Hwnd window, const WindowChange& change, unsigned timeoutMs) {
+  Enter("Change", window);
+  changeTimeouts.push_back(timeoutMs);
+  Window* w = Find(window);
+  if (!w) return {Outcome::Kind::gone};
+  if (auto refusal = refusals.find(window); refusal != refusals.end())
+    return {Outcome::Kind::refused, refusal->second};
+  if (change.kind == WindowChange::Kind::close) {
+    closeRequests.push_back(window);  // posted: a hung window has it queued
+    return {};
+  }
+  if (w->params.hung) {
+    w->waiting.push_back([this, window, change] { Make(window, change); });
+    return {Outcome::Kind::pending};
+  }
+  Make(window, change);
+  return {};
+}
+
+void Desktop::Make(Hwnd window, const WindowChange& change) {
+  Window* w = Find(window);
+  if (!w) return;
+  WindowParams& p = w->params;
+  using Kind = WindowChange::Kind;
+  constexpr std::uint32_t kVisible = 0x10000000, kDisabled = 0x08000000, kMaximize = 0x01000000,
+                          kMinimize = 0x20000000, kTopmost = 0x00000008;
+  switch (change.kind) {
+    case Kind::text:
+      p.title = change.text;
+      p.text.reset();
+      break;
+    case Kind::enable:
+      p.enabled = change.on;
+      break;
+    case Kind::place: {
+      // Rectangles here are of the screen, and a parent's client area is all of it.
+      const Rect origin = w->parent ? Find(w->parent)->params.rect : Rect{};
+      p.rect = {origin.left + change.rect.left, origin.top + change.rect.top,
+                origin.left + change.rect.right, origin.top + change.rect.bottom};
+      break;
+    }
+    case Kind::topmost:
+      p.exStyle = change.on ? p.exStyle | kTopmost : p.exStyle & ~kTopmost;
+      if (change.on) BringToTop(window);
+      break;
+    case Kind::styles:
+      p.style = change.style;
+      p.exStyle = change.exStyle;
+      p.visible = (change.style & kVisible) != 0;
+      p.enabled = (change.style & kDisabled) == 0;
+      p.zoomed = (change.style & kMaximize) != 0;
+      p.iconic = (change.style & kMinimize) != 0;
+      break;
+    case Kind::show:
+      p.visible = true;
+      if (change.show == kSwMinimize) p.iconic = true;
+      if (change.show == kSwMaximize) {
+        p.zoomed = true;
+        p.iconic = false;
+      }
+      if (change.show == kSwRestore) {
+        if (p.iconic) p.iconic = false;
+        else p.zoomed = false;
+      }
+      break;
+    case Kind::front:
+      BringToTop(window);
+      foreground = window;
+      break;
+    case Kind::close:
+      break;
+  }
+}
+
+Outcome Desktop::EndProcess(std::uint32_t processId) {
+  Enter("EndProcess", 0);
+  if (endRefusal) return {Outcome::Kind::refused, endRefusal};
+  ended.push_back(processId);
+  for (Hwnd top : TopLevel()) {
+    if (Find(top)->params.processId == processId) Destroy(top);
+  }
+  return {};
+}
+
+std::string Desktop::ErrorMessage(std::uint32_t error) {
+  return error == 5 ? "Access is denied." : "Error " + std::to_string(error);
 }
 
 }  // namespace os::sim

@@ -34,10 +34,23 @@ struct WindowParams {
   std::optional<Rect> clientRect = std::nullopt;   // none: the window's size, at 0, 0
   std::optional<std::string> text = std::nullopt;  // what WM_GETTEXT gives; none: the title
   bool hung = false;                // answers no message
+  // The class and the hidden state. A procedure is read only by its own process; an 8-bit
+  // read of a Unicode window's gives a stand-in handle.
+  std::uint32_t wndProc = 0, classWndProc = 0;
+  std::uint32_t instance = 0, userData = 0;
+  std::uint32_t classStyle = 0, atom = 0, classIcon = 0, classIconSm = 0;
+  std::vector<WindowProp> props{};
+  std::uint32_t font = 0, smallIcon = 0, bigIcon = 0;  // what WM_GETFONT and WM_GETICON give
 };
 
 class Desktop final : public WindowManager {
  public:
+  // The desktop's own window: what GetAncestor gives as the parent of a top-level window, and
+  // a window to IsWindow, but none of the desktop's windows.
+  static constexpr Hwnd kDesktopWindow = 0x10010;
+  // Given as the parent to Create, makes a message-only window: one that no walk or
+  // enumeration of the top-level windows reaches, and whose parent is not the desktop.
+  static constexpr Hwnd kMessageParent = 0x10004;
   // Creates a window at the bottom of its parent's Z order (0: a top-level window).
   Hwnd Create(Hwnd parent, const WindowParams& params);
   Hwnd Create(Hwnd parent, const std::string& title, const std::string& className = "Static");
@@ -61,6 +74,12 @@ class Desktop final : public WindowManager {
   bool failChildEnumeration = false;     // EnumChildWindows gives zero after enumerating
   int calls = 0;                         // every window-manager call counted
   Point cursor;                          // where the pointer is
+  std::uint32_t currentProcessId = 1;    // the calling process
+  // SendMessageWithin refuses to pass a message to another process's window, as Wine does
+  // WM_GETFONT and WM_GETICON.
+  bool refuseAcrossProcesses = false;
+  std::map<std::uint32_t, FontInfo> fonts;  // the font handles GetFontInfo knows
+  std::vector<unsigned> messages;        // every message SendMessageWithin sent, in order
 
   Hwnd GetWindow(Hwnd window, unsigned cmd) override;
   bool IsWindow(Hwnd window) override;
@@ -82,6 +101,14 @@ class Desktop final : public WindowManager {
   bool GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength, std::string& text) override;
   unsigned GetDpiForWindow(Hwnd window) override;
   std::vector<unsigned> textTimeouts;  // the wait of every GetTextTimeout, in order
+  std::uint32_t GetWindowLongW(Hwnd window, int index) override;
+  std::uint32_t GetClassLongA(Hwnd window, int index) override;
+  std::uint32_t GetClassLongW(Hwnd window, int index) override;
+  std::vector<WindowProp> GetProps(Hwnd window) override;
+  SendResult SendMessageWithin(Hwnd window, unsigned message, std::uint32_t wParam,
+                          std::uint32_t lParam, unsigned timeoutMs,
+                          std::uint32_t* result) override;
+  bool GetFontInfo(std::uint32_t font, FontInfo* info) override;
   // Rectangles are screen coordinates and a window's client area is its whole rectangle.
   bool GetCursorPos(Point* point) override;
   Hwnd WindowFromPoint(Point screen) override;
@@ -93,6 +120,17 @@ class Desktop final : public WindowManager {
   std::string GetClassNameUtf8(Hwnd window) override;
   bool GetTextTimeoutUtf8(Hwnd window, unsigned timeoutMs, int maxLength,
                           std::string& text) override;
+  // A hung window's changes wait until it answers again. A window in refusals has every change
+  // refused with that error, as the system refuses one of another desktop.
+  Outcome Change(Hwnd window, const WindowChange& change, unsigned timeoutMs) override;
+  Outcome EndProcess(std::uint32_t processId) override;  // its windows go with it
+  std::string ErrorMessage(std::uint32_t error) override;
+  std::map<Hwnd, std::uint32_t> refusals;
+  std::uint32_t endRefusal = 0;         // nonzero: EndProcess refused with this error
+  std::vector<std::uint32_t> ended;     // every process ended, in order
+  std::vector<Hwnd> closeRequests;      // every WM_CLOSE posted, in order
+  Hwnd foreground = 0;
+  std::vector<unsigned> changeTimeouts;  // the wait of every Change, in order
 
  private:
   static bool Contains(const Rect& r, Point p) {
@@ -103,7 +141,7 @@ class Desktop final : public WindowManager {
     WindowParams params;
     std::vector<Hwnd> children;  // top of Z order first
     std::size_t position = 0;    // in its parent's list, while positionsValid_
-    std::vector<int> waiting;    // show commands that came while it was hung
+    std::vector<std::function<void()>> waiting;  // what came while it was hung, in order
   };
   void Enter(const char* call, Hwnd window);
   Window* Find(Hwnd window);
@@ -112,12 +150,16 @@ class Desktop final : public WindowManager {
   void Descendants(Hwnd window, std::vector<Hwnd>& out) const;
   static int CopyText(const std::string& text, char* buffer, int size);
   void Carry(Hwnd window, int cmd);
+  std::uint32_t Long(Hwnd window, int index, bool wide);
+  std::uint32_t ClassLong(Hwnd window, int index, bool wide);
+  void Make(Hwnd window, const WindowChange& change);
 
   std::map<Hwnd, Window> windows_;
   // Positions are refreshed once after a change, so that a walk of N windows with GetWindow
   // costs N steps, not N squared: the benchmarks measure the program's cost per node on this.
   bool positionsValid_ = false;
   std::vector<Hwnd> topLevel_;
+  std::vector<Hwnd> messageOnly_;  // the children of kMessageParent
   Hwnd next_ = 0x10010;
 };
 

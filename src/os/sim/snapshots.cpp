@@ -28,6 +28,8 @@ SnapshotHandle SimSnapshots::CreateToolhelp32Snapshot(std::uint32_t flags,
     Snapshot& snapshot = live_[handle];
     if (flags & kSnapProcess) snapshot.processes = processes;
     if ((flags & kSnapModule) && processId == 0) snapshot.modules = modules;
+    if ((flags & kSnapModule) && processId != 0 && processModules.count(processId))
+      snapshot.modules = processModules.at(processId);
   }
   calls.push_back({.name = "CreateToolhelp32Snapshot", .handle = handle, .flags = flags,
                    .processId = processId});

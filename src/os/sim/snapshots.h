@@ -16,9 +16,10 @@ class SimSnapshots final : public Snapshots {
  public:
   // What the system holds. A snapshot copies them when it is taken, so changes made later do
   // not reach it. The modules are those of the calling process: a module snapshot of any other
-  // process holds none here. dwSize of these records is not used: a query leaves the caller's.
+  // process holds those of processModules. dwSize of these records is not used: a query leaves the caller's.
   std::vector<ProcessEntry32> processes;
   std::vector<ModuleEntry32> modules;
+  std::map<std::uint32_t, std::vector<ModuleEntry32>> processModules;  // of other processes
 
   // Faults.
   bool functionsMissing = false;  // kernel32 lacks them: the handle is 0, every query fails
@@ -55,6 +56,7 @@ class SimSnapshots final : public Snapshots {
   struct Snapshot {
     std::vector<ProcessEntry32> processes;
     std::vector<ModuleEntry32> modules;
+  std::map<std::uint32_t, std::vector<ModuleEntry32>> processModules;  // of other processes
     std::size_t nextProcess = 0;
     std::size_t nextModule = 0;
     std::size_t yielded = 0;  // records stored by its queries, both kinds together

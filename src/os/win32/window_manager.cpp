@@ -3,8 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cctype>
+#include <memory>
 #include <string>
+
+#include "os/win32/window_helpers.h"
 
 namespace os::win32 {
 namespace {
@@ -20,6 +23,16 @@ struct EnumContext {
 BOOL CALLBACK EnumTrampoline(HWND window, LPARAM context) {
   auto* c = reinterpret_cast<EnumContext*>(context);
   return c->proc(FromHwnd(window), c->value) != 0;
+}
+
+// UTF-16 as UTF-8.
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), bytes, nullptr, nullptr);
+  return out;
 }
 
 }  // namespace
@@ -59,12 +72,21 @@ void RealWindowManager::ShowWindow(Hwnd window, int cmd) {
     ::ShowWindow(w, cmd);
     return;
   }
-  // The thread acts on the command in the order of the messages sent to it: once it has
-  // answered this one, the window has changed. Messages sent to us meanwhile are answered.
+  // Windows posts the command (this Wine sends it), so the window's thread may answer a sent
+  // message before it takes the command: the window has changed once its own visible bit is
+  // the one asked for. That is waited for, a bounded time, answering messages sent to us.
   ::ShowWindowAsync(w, cmd);
-  constexpr UINT kWaitMs = 200;
-  DWORD_PTR ignored = 0;
-  SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kWaitMs, &ignored);
+  const bool wanted = cmd != SW_HIDE;
+  constexpr DWORD kWaitMs = 200;
+  const DWORD start = GetTickCount();
+  while (::IsWindow(w) && ((::GetWindowLongA(w, GWL_STYLE) & WS_VISIBLE) != 0) != wanted) {
+    const DWORD waited = GetTickCount() - start;
+    if (waited >= kWaitMs) break;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(kWaitMs - waited, 10),
+                              QS_SENDMESSAGE);
+    MSG message;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
 }
 
 std::uint32_t RealWindowManager::GetWindowThreadProcessId(Hwnd window, std::uint32_t* processId) {
@@ -90,106 +112,117 @@ bool RealWindowManager::IsWindowUnicode(Hwnd window) {
   return ::IsWindowUnicode(ToHwnd(window)) != 0;
 }
 
-namespace {
-
-// A window's text as a helper thread asks for it. The helper may outlive the wait for it, so
-// the request is shared and freed by whichever of the two lets it go last.
-struct TextRequest {
-  HWND window;
-  unsigned timeoutMs;
-  std::size_t maxLength;
-  bool wide;  // by the Unicode message, the text kept as UTF-8
-  std::string text;
-  bool answered = false;
-  std::atomic<int> holders{2};
-  void Release() {
-    if (--holders == 0) delete this;
-  }
-};
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), bytes, nullptr, nullptr);
-  return out;
+bool RealWindowManager::GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength,
+                                       std::string& text) {
+  return ReadText(window, timeoutMs, maxLength, false, text);
 }
 
-DWORD WINAPI AskForText(void* parameter) {
-  auto* request = static_cast<TextRequest*>(parameter);
-  constexpr UINT kFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
-  DWORD_PTR length = 0;
-  if (request->wide) {
-    if (SendMessageTimeoutW(request->window, WM_GETTEXTLENGTH, 0, 0, kFlags, request->timeoutMs,
-                            &length)) {
-      std::wstring buffer(std::min<std::size_t>(length, request->maxLength) + 1, L'\0');
-      DWORD_PTR copied = 0;
-      if (SendMessageTimeoutW(request->window, WM_GETTEXT, buffer.size(),
-                              reinterpret_cast<LPARAM>(buffer.data()), kFlags,
-                              request->timeoutMs, &copied)) {
-        buffer.resize(std::min<std::size_t>(copied, buffer.size() - 1));
-        request->text = Utf8(buffer.substr(0, buffer.find(L'\0')));
-        request->answered = true;
-      }
-    }
-  } else if (SendMessageTimeoutA(request->window, WM_GETTEXTLENGTH, 0, 0, kFlags,
-                                 request->timeoutMs, &length)) {
-    std::string buffer(std::min<std::size_t>(length, request->maxLength) + 1, '\0');
+bool RealWindowManager::ReadText(Hwnd window, unsigned timeoutMs, int maxLength, bool wide,
+                                 std::string& text) {
+  text.clear();
+  struct Answer {
+    std::string text;
+    bool answered = false;
+  };
+  // The helper may outlive the wait for it: what it writes is shared.
+  auto answer = std::make_shared<Answer>();
+  const HWND w = ToHwnd(window);
+  const std::size_t longest = static_cast<std::size_t>(std::max(maxLength, 0));
+  // A read while an earlier request still waits on the window's thread is given up: it could
+  // only queue behind it and add nothing to what that one will tell.
+  const bool ran = AskWindow(w, timeoutMs, WhenBusy::giveUp, [=] {
+    constexpr UINT kFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
+    DWORD_PTR length = 0;
     DWORD_PTR copied = 0;
-    if (SendMessageTimeoutA(request->window, WM_GETTEXT, buffer.size(),
-                            reinterpret_cast<LPARAM>(buffer.data()), kFlags, request->timeoutMs,
-                            &copied)) {
+    if (wide) {
+      if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, kFlags, timeoutMs, &length)) return;
+      std::wstring buffer(std::min<std::size_t>(length, longest) + 1, L'\0');
+      if (!SendMessageTimeoutW(w, WM_GETTEXT, buffer.size(),
+                               reinterpret_cast<LPARAM>(buffer.data()), kFlags, timeoutMs, &copied))
+        return;
+      buffer.resize(std::min<std::size_t>(copied, buffer.size() - 1));
+      answer->text = Utf8(buffer.substr(0, buffer.find(L'\0')));
+    } else {
+      if (!SendMessageTimeoutA(w, WM_GETTEXTLENGTH, 0, 0, kFlags, timeoutMs, &length)) return;
+      std::string buffer(std::min<std::size_t>(length, longest) + 1, '\0');
+      if (!SendMessageTimeoutA(w, WM_GETTEXT, buffer.size(),
+                               reinterpret_cast<LPARAM>(buffer.data()), kFlags, timeoutMs, &copied))
+        return;
       // The text may have changed between the two messages: what was written, to its zero.
       buffer.resize(std::min<std::size_t>(copied, buffer.size() - 1));
-      request->text = buffer.substr(0, buffer.find('\0'));
-      request->answered = true;
+      answer->text = buffer.substr(0, buffer.find('\0'));
     }
-  }
-  request->Release();
-  return 0;
+    answer->answered = true;
+  });
+  if (!ran || !answer->answered) return false;
+  text = std::move(answer->text);
+  return true;
+}
+
+std::uint32_t RealWindowManager::GetWindowLongW(Hwnd window, int index) {
+  return static_cast<std::uint32_t>(::GetWindowLongW(ToHwnd(window), index));
+}
+std::uint32_t RealWindowManager::GetClassLongA(Hwnd window, int index) {
+  return static_cast<std::uint32_t>(::GetClassLongA(ToHwnd(window), index));
+}
+std::uint32_t RealWindowManager::GetClassLongW(Hwnd window, int index) {
+  return static_cast<std::uint32_t>(::GetClassLongW(ToHwnd(window), index));
+}
+
+namespace {
+
+BOOL CALLBACK AddProp(HWND, LPSTR name, HANDLE data, ULONG_PTR list) {
+  const auto key = reinterpret_cast<std::uintptr_t>(name);
+  WindowProp prop;
+  // A property set by atom is given by its atom alone, in the low word.
+  prop.name = key >> 16 ? std::string(name) : std::string("#").append(std::to_string(key));
+  prop.value = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data));
+  reinterpret_cast<std::vector<WindowProp>*>(list)->push_back(std::move(prop));
+  return TRUE;
 }
 
 }  // namespace
 
-bool RealWindowManager::GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength,
-                                       std::string& text) {
-  return AskWithTimeout(window, timeoutMs, maxLength, false, text);
+std::vector<WindowProp> RealWindowManager::GetProps(Hwnd window) {
+  std::vector<WindowProp> props;
+  EnumPropsExA(ToHwnd(window), AddProp, reinterpret_cast<LPARAM>(&props));
+  return props;
 }
 
-bool RealWindowManager::GetTextTimeoutUtf8(Hwnd window, unsigned timeoutMs, int maxLength,
-                                           std::string& text) {
-  return AskWithTimeout(window, timeoutMs, maxLength, true, text);
+SendResult RealWindowManager::SendMessageWithin(Hwnd window, unsigned message,
+                                                std::uint32_t wParam, std::uint32_t lParam,
+                                                unsigned timeoutMs, std::uint32_t* result) {
+  *result = 0;
+  struct Answer {
+    DWORD_PTR result = 0;
+    SendResult answer = SendResult::timedOut;
+  };
+  auto answer = std::make_shared<Answer>();  // the helper may outlive the wait for it
+  const HWND w = ToHwnd(window);
+  // Given up, as a text read is, while an earlier request still waits on the window's thread.
+  const bool ran = AskWindow(w, timeoutMs, WhenBusy::giveUp, [=] {
+    SetLastError(0);
+    if (SendMessageTimeoutA(w, message, wParam, static_cast<LPARAM>(lParam),
+                            SMTO_ABORTIFHUNG | SMTO_BLOCK, timeoutMs, &answer->result))
+      answer->answer = SendResult::answered;
+    else if (GetLastError() != ERROR_TIMEOUT)
+      answer->answer = SendResult::refused;  // Wine (8.0): WM_GETFONT to another process, error 0
+  });
+  if (!ran) return ::IsWindow(w) ? SendResult::timedOut : SendResult::refused;
+  if (answer->answer == SendResult::answered) *result = static_cast<std::uint32_t>(answer->result);
+  return answer->answer;
 }
 
-bool RealWindowManager::AskWithTimeout(Hwnd window, unsigned timeoutMs, int maxLength, bool wide,
-                                       std::string& text) {
-  text.clear();
-  // The wait is bounded here, not by SendMessageTimeout alone: under Wine it waits for a
-  // stopped (suspended) thread for as long as that stays stopped, whatever the timeout. So a
-  // helper thread asks, and a window that has not answered within the time is given up; the
-  // helper ends when the window answers or goes.
-  auto* request = new TextRequest{ToHwnd(window), timeoutMs,
-                                  static_cast<std::size_t>(std::max(maxLength, 0)), wide, {}};
-  // A window of this thread answers at once, and only while this thread does not wait.
-  if (::GetWindowThreadProcessId(ToHwnd(window), nullptr) == GetCurrentThreadId()) {
-    AskForText(request);  // lets go of its hold
-    const bool answered = request->answered;
-    text = std::move(request->text);
-    request->Release();
-    return answered;
-  }
-  HANDLE helper = CreateThread(nullptr, 0, AskForText, request, 0, nullptr);
-  if (!helper) {
-    delete request;
+bool RealWindowManager::GetFontInfo(std::uint32_t font, FontInfo* info) {
+  const auto handle = reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(font));
+  LOGFONTA logFont{};
+  if (!font || GetObjectType(handle) != OBJ_FONT ||
+      GetObjectA(handle, sizeof logFont, &logFont) == 0)
     return false;
-  }
-  const bool done = WaitForSingleObject(helper, timeoutMs) == WAIT_OBJECT_0;
-  CloseHandle(helper);
-  const bool answered = done && request->answered;
-  if (answered) text = std::move(request->text);
-  request->Release();
-  return answered;
+  logFont.lfFaceName[LF_FACESIZE - 1] = '\0';
+  info->face = logFont.lfFaceName;
+  info->height = logFont.lfHeight;
+  return true;
 }
 
 unsigned RealWindowManager::GetDpiForWindow(Hwnd window) {
@@ -225,6 +258,7 @@ bool RealWindowManager::ScreenToClient(Hwnd window, Point* point) {
 
 Hwnd RealWindowManager::GetTopWindow() { return FromHwnd(::GetTopWindow(nullptr)); }
 
+// The reads in UTF-8, by the Unicode functions.
 std::string RealWindowManager::GetWindowTextUtf8(Hwnd window) {
   // Another process's title is read without a message, so this never waits on its program.
   std::wstring title(static_cast<std::size_t>(std::max(::GetWindowTextLengthW(ToHwnd(window)), 0)) + 1,
@@ -238,6 +272,107 @@ std::string RealWindowManager::GetClassNameUtf8(Hwnd window) {
   wchar_t name[257];  // class names have at most 256 characters
   const int length = ::GetClassNameW(ToHwnd(window), name, 257);
   return Utf8(std::wstring(name, static_cast<std::size_t>(std::max(length, 0))));
+}
+
+bool RealWindowManager::GetTextTimeoutUtf8(Hwnd window, unsigned timeoutMs, int maxLength,
+                                           std::string& text) {
+  return ReadText(window, timeoutMs, maxLength, true, text);
+}
+
+}  // namespace os::win32
+
+namespace os::win32 {
+namespace {
+
+// What a refused call tells: a window destroyed meanwhile is no refusal.
+Outcome Result(HWND window, bool ok) {
+  if (ok) return {};
+  const DWORD error = GetLastError();
+  if (error == ERROR_INVALID_WINDOW_HANDLE || !::IsWindow(window)) return {Outcome::Kind::gone};
+  return {Outcome::Kind::refused, error};
+}
+
+// Carries out a change on the calling thread: the window's helper, or the window's own thread.
+Outcome Make(HWND window, const WindowChange& change) {
+  using Kind = WindowChange::Kind;
+  constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+  switch (change.kind) {
+    case Kind::text:
+      return Result(window, SetWindowTextA(window, change.text.c_str()));
+    case Kind::enable:
+      // The result is the state before, not success.
+      EnableWindow(window, change.on);
+      return Result(window, ::IsWindow(window));
+    case Kind::place: {
+      const Rect& r = change.rect;
+      return Result(window, SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left,
+                                         r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE));
+    }
+    case Kind::topmost:
+      return Result(window, SetWindowPos(window, change.on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0,
+                                         0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+    case Kind::styles: {
+      // Either word may be 0 before and after: only the error tells a refusal.
+      SetLastError(0);
+      SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(change.style));
+      if (GetLastError()) return Result(window, false);
+      SetWindowLongA(window, GWL_EXSTYLE, static_cast<LONG>(change.exStyle));
+      if (GetLastError()) return Result(window, false);
+      return Result(window, SetWindowPos(window, nullptr, 0, 0, 0, 0, kKeep | SWP_FRAMECHANGED));
+    }
+    case Kind::show:
+      ShowWindow(window, change.show);  // the result is the visibility before
+      return Result(window, ::IsWindow(window));
+    case Kind::front: {
+      if (!SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE))
+        return Result(window, false);
+      // The system may refuse the activation (another program has the user's input): the
+      // window is on top all the same.
+      SetForegroundWindow(window);
+      return {};
+    }
+    case Kind::close:
+      return Result(window, PostMessageA(window, WM_CLOSE, 0, 0));
+  }
+  return {};
+}
+
+}  // namespace
+
+Outcome RealWindowManager::Change(Hwnd window, const WindowChange& change, unsigned timeoutMs) {
+  const HWND w = ToHwnd(window);
+  if (!::IsWindow(w)) return {Outcome::Kind::gone};
+  // Posted: waits on nothing.
+  if (change.kind == WindowChange::Kind::close) return Make(w, change);
+  auto outcome = std::make_shared<Outcome>();
+  const bool made = AskWindow(w, timeoutMs, WhenBusy::queue,
+                              [w, change, outcome] { *outcome = Make(w, change); });
+  if (!made)
+    return {::IsWindow(w) ? Outcome::Kind::pending : Outcome::Kind::gone};
+  return *outcome;
+}
+
+Outcome RealWindowManager::EndProcess(std::uint32_t processId) {
+  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
+  if (!process) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_INVALID_PARAMETER) return {Outcome::Kind::gone};  // no such process
+    return {Outcome::Kind::refused, error};
+  }
+  const bool ended = TerminateProcess(process, 1);
+  const DWORD error = GetLastError();
+  CloseHandle(process);
+  if (ended) return {};
+  return {Outcome::Kind::refused, error};
+}
+
+std::string RealWindowManager::ErrorMessage(std::uint32_t error) {
+  char text[512] = {};
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, error, 0, text, sizeof text, nullptr);
+  while (length && std::isspace(static_cast<unsigned char>(text[length - 1]))) --length;
+  if (!length) return "Error " + std::to_string(error);
+  return std::string(text, length);
 }
 
 }  // namespace os::win32

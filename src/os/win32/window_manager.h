@@ -24,10 +24,21 @@ class RealWindowManager final : public WindowManager {
   bool IsWindowUnicode(Hwnd window) override;
   bool GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength, std::string& text) override;
   unsigned GetDpiForWindow(Hwnd window) override;
+  std::uint32_t GetWindowLongW(Hwnd window, int index) override;
+  std::uint32_t GetClassLongA(Hwnd window, int index) override;
+  std::uint32_t GetClassLongW(Hwnd window, int index) override;
+  std::vector<WindowProp> GetProps(Hwnd window) override;
+  SendResult SendMessageWithin(Hwnd window, unsigned message, std::uint32_t wParam,
+                          std::uint32_t lParam, unsigned timeoutMs,
+                          std::uint32_t* result) override;
+  bool GetFontInfo(std::uint32_t font, FontInfo* info) override;
   bool GetCursorPos(Point* point) override;
   Hwnd WindowFromPoint(Point screen) override;
   Hwnd ChildWindowFromPointEx(Hwnd parent, Point client, unsigned flags) override;
   bool ScreenToClient(Hwnd window, Point* point) override;
+  Outcome Change(Hwnd window, const WindowChange& change, unsigned timeoutMs) override;
+  Outcome EndProcess(std::uint32_t processId) override;
+  std::string ErrorMessage(std::uint32_t error) override;
   Hwnd GetTopWindow() override;
   std::string GetWindowTextUtf8(Hwnd window) override;
   std::string GetClassNameUtf8(Hwnd window) override;
@@ -35,7 +46,8 @@ class RealWindowManager final : public WindowManager {
                           std::string& text) override;
 
  private:
-  bool AskWithTimeout(Hwnd window, unsigned timeoutMs, int maxLength, bool wide, std::string& text);
+  // WM_GETTEXT through the window's helper; wide: by the Unicode message, the text as UTF-8.
+  bool ReadText(Hwnd window, unsigned timeoutMs, int maxLength, bool wide, std::string& text);
 };
 
 }  // namespace os::win32

@@ -97,6 +97,10 @@ class Tree final : public Window<TreePeer> {
     return id;
   }
 
+  void SetItem(TreeItem id, TTreeNode* node, const char*) override {
+    if (auto it = items_.find(id); it != items_.end()) it->second.node = node;
+  }
+
   void DeleteItem(TreeItem id) override {
     auto it = items_.find(id);
     if (it == items_.end()) return;
@@ -371,9 +375,23 @@ int HeadlessBackend::TrackPopupMenu(const std::vector<MenuLine>& lines, int x, i
   const std::string choice = std::exchange(menuChoice, "");
   for (std::size_t i = 0; i < lines.size(); ++i) {
     // A greyed line cannot be chosen.
-    if (lines[i].caption == choice && lines[i].enabled) return static_cast<int>(i);
+    if (StripHotKey(lines[i].caption) == StripHotKey(choice) && lines[i].enabled) return static_cast<int>(i);
   }
   return -1;
+}
+
+bool HeadlessBackend::AskYesNo(const std::string& text) {
+  questions.push_back(text);
+  if (answers.empty()) return false;
+  const bool yes = answers.front();
+  answers.pop_front();
+  return yes;
+}
+
+bool HeadlessBackend::EditFields(const std::string& title, std::vector<DialogField>& fields) {
+  dialogs.push_back({title, fields});
+  const auto answer = std::exchange(dialogAnswer, nullptr);  // for one dialog
+  return answer && answer(fields);
 }
 
 void HeadlessBackend::SetClipboardText(const std::string& text) {
@@ -392,7 +410,10 @@ std::unique_ptr<Peer> HeadlessBackend::ShowFrame(const Bounds& screen) {
   return std::make_unique<FramePeer>(*this, lastId_);
 }
 
-void HeadlessBackend::BeginCapture(TForm&, CaptureSink& sink) { capture_ = &sink; }
+void HeadlessBackend::BeginCapture(TForm&, CaptureSink& sink) {
+  if (captureFails) throw Exception("Unable to capture the mouse");
+  capture_ = &sink;
+}
 
 std::unique_ptr<FindPeer> HeadlessBackend::ShowFindDialog(TFindDialog& dialog, TForm&) {
   return std::make_unique<HeadlessFind>(*this, dialog);

@@ -43,6 +43,16 @@ class HeadlessBackend final : public Backend {
   std::function<bool(const TControl& control)> refuseWindow;
   std::function<bool(const std::string& text)> refuseInsert;
   std::vector<std::string> notices;    // every information box, in order
+  std::vector<std::string> questions;  // every Yes/No question, in order
+  std::deque<bool> answers;            // the user's answers to the next ones; none left: No
+  // Every dialog of fields shown, as it opened; the user's part there: changes the fields and
+  // gives whether OK is pressed (none: Esc). It answers one dialog.
+  struct ShownDialog {
+    std::string title;
+    std::vector<DialogField> fields;
+  };
+  std::vector<ShownDialog> dialogs;
+  std::function<bool(std::vector<DialogField>& fields)> dialogAnswer;
   // Every popup menu shown, with where; the caption the user then chooses ("" dismisses it).
   struct ShownMenu {
     std::vector<MenuLine> lines;
@@ -52,6 +62,7 @@ class HeadlessBackend final : public Backend {
   std::string menuChoice;
   std::string clipboard;
   bool clipboardFails = false;         // the clipboard cannot be opened
+  bool captureFails = false;           // the mouse cannot be captured (as SetCapture refuses)
   std::vector<Bounds> framesShown;     // every frame shown, in order
   int findDialogsShown = 0, findDialogActivations = 0;
 
@@ -112,6 +123,8 @@ class HeadlessBackend final : public Backend {
   void EndCapture() override { capture_ = nullptr; }
   std::unique_ptr<FindPeer> ShowFindDialog(TFindDialog& dialog, TForm& owner) override;
   void ShowNotice(const std::string& text) override { notices.push_back(text); }
+  bool AskYesNo(const std::string& text) override;
+  bool EditFields(const std::string& title, std::vector<DialogField>& fields) override;
   // The "Save As" dialog: the path the user gives (none: cancelled), and every one shown.
   std::optional<std::string> savePath;
   std::vector<std::string> saveDialogs;  // the file name each started with

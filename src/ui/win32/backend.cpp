@@ -20,7 +20,7 @@ Win32Backend* backend = nullptr;  // the one window system of the process
 
 // A message as a control gets it: one its own window received (windows of our own classes), or,
 // reflected, one its container received about it: a command, notification or colour request
-// from the control, or its context menu. The control sets result when it handles the message.
+// from the control. The control sets result when it handles the message.
 struct Message {
   UINT message;
   WPARAM wParam;
@@ -28,10 +28,6 @@ struct Message {
   bool reflected;
   LRESULT result = 0;
 };
-
-// A message a control posts to its container for itself, to act once the message it is in
-// has been handled: wParam is its control ID, lParam its window.
-constexpr UINT kLater = WM_APP + 1;
 
 class Container;
 Container* ContainerOf(HWND window);
@@ -50,6 +46,9 @@ class Control {
   int Id() const { return model_.Layout().id; }
   // Gives true when it handled the message, with the answer in m.result.
   virtual bool OnMessage(Message&) { return false; }
+  // Input for its window as the message loop takes it, before the dialog manager: the right
+  // button. Gives true when it used it.
+  virtual bool OnInput(const MSG&) { return false; }
 
  protected:
   // Takes the window just made; parent is the container it is a child of, or null for a form.
@@ -97,6 +96,14 @@ class Container : public Control {
     for (auto& [id, child] : children_) child->parent_ = nullptr;
   }
 
+  // The form this is, or null for a panel.
+  virtual TForm* FormModel() { return nullptr; }
+  // The control of ours that is this child window, or null.
+  Control* Child(HWND window) const {
+    auto it = children_.find(GetDlgCtrlID(window));
+    return it != children_.end() && it->second->Window() == window ? it->second : nullptr;
+  }
+
   // The control of ours a message is about, or null.
   Control* About(const Message& m) const {
     HWND from = nullptr;
@@ -113,13 +120,7 @@ class Container : public Control {
         break;
       }
       case WM_CTLCOLORSTATIC:
-      case WM_CTLCOLORBTN:
         from = reinterpret_cast<HWND>(m.lParam);
-        id = GetDlgCtrlID(from);
-        break;
-      case WM_CONTEXTMENU:
-        from = reinterpret_cast<HWND>(m.wParam);
-        if (from == Window()) return nullptr;
         id = GetDlgCtrlID(from);
         break;
       case kLater:
@@ -178,8 +179,8 @@ LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 
 Container* ContainerOf(HWND window) {
-  if (!window ||
-      GetWindowLongPtrA(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(ContainerProc)) {
+  if (!window || GetWindowLongPtrA(window, GWLP_WNDPROC) !=
+                     reinterpret_cast<LONG_PTR>(Backstop<ContainerProc>)) {
     return nullptr;
   }
   return reinterpret_cast<Container*>(GetWindowLongPtrA(window, GWLP_USERDATA));
@@ -303,6 +304,18 @@ class Memo final : public Peer<WindowPeer> {
                            ES_AUTOVSCROLL | ES_AUTOHSCROLL,
                        WS_EX_CLIENTEDGE, memo, parent),
            &parent);
+    SetWindowSubclass(Window(), KeysOfItsOwn, 0, 0);
+  }
+
+ private:
+  // An edit of many lines wants every key, Tab too; read-only, it leaves Tab and Shift+Tab to
+  // the dialog manager, which moves the focus on to the buttons.
+  static LRESULT CALLBACK KeysOfItsOwn(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                       UINT_PTR id, DWORD_PTR) {
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(window, KeysOfItsOwn, id);
+    const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    if (message != WM_GETDLGCODE) return result;
+    return result & ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
   }
 };
 
@@ -333,6 +346,14 @@ class Tree final : public Peer<TreePeer> {
   void DeleteItem(TreeItem item) override {
     SendMessageA(Window(), TVM_DELETEITEM, 0, static_cast<LPARAM>(item));
   }
+  void SetItem(TreeItem item, TTreeNode* node, const char* text) override {
+    TVITEMA tv{};
+    tv.mask = TVIF_TEXT | TVIF_PARAM;
+    tv.hItem = reinterpret_cast<HTREEITEM>(item);
+    tv.pszText = const_cast<char*>(text);
+    tv.lParam = reinterpret_cast<LPARAM>(node);
+    SendMessageA(Window(), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+  }
   void SetImageIndex(TreeItem item, int index) override {
     TVITEMA tv{};
     tv.mask = TVIF_IMAGE;
@@ -344,14 +365,8 @@ class Tree final : public Peer<TreePeer> {
     SendMessageA(Window(), TVM_SELECTITEM, TVGN_CARET, static_cast<LPARAM>(item));
   }
   TTreeNode* SelectedNode() override {
-    auto item = reinterpret_cast<HTREEITEM>(
-        SendMessageA(Window(), TVM_GETNEXTITEM, TVGN_CARET, 0));
-    if (!item) return nullptr;
-    TVITEMA tv{};
-    tv.mask = TVIF_PARAM;
-    tv.hItem = item;
-    if (!SendMessageA(Window(), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv))) return nullptr;
-    return reinterpret_cast<TTreeNode*>(tv.lParam);
+    return NodeOf(reinterpret_cast<HTREEITEM>(
+        SendMessageA(Window(), TVM_GETNEXTITEM, TVGN_CARET, 0)));
   }
   bool IsExpanded(TreeItem item) override {
     return (SendMessageA(Window(), TVM_GETITEMSTATE, static_cast<WPARAM>(item), TVIS_EXPANDED) &
@@ -384,6 +399,19 @@ class Tree final : public Peer<TreePeer> {
   void SetImages(std::uintptr_t imageList) override {
     SendMessageA(Window(), TVM_SETIMAGELIST, TVSIL_NORMAL, static_cast<LPARAM>(imageList));
     SendMessageA(Window(), TVM_SETIMAGELIST, TVSIL_STATE, static_cast<LPARAM>(imageList));
+  }
+
+  // The right button: the control's own handling would select nothing and tell us only later.
+  bool OnInput(const MSG& msg) override {
+    if (msg.message == WM_RBUTTONUP) return true;
+    TVHITTESTINFO hit{};
+    hit.pt = {static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
+    auto item = reinterpret_cast<HTREEITEM>(
+        SendMessageA(Window(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    TTreeNode* node = (hit.flags & TVHT_ONITEM) ? NodeOf(item) : nullptr;
+    SetFocus(Window());
+    view_.DoRightClick(node, msg.pt.x, msg.pt.y);
+    return true;
   }
 
   // The control's notifications, turned into the tree view's events.
@@ -433,6 +461,15 @@ class Tree final : public Peer<TreePeer> {
   }
 
  private:
+  TTreeNode* NodeOf(HTREEITEM item) const {
+    TVITEMA tv{};
+    tv.mask = TVIF_PARAM;
+    tv.hItem = item;
+    if (!item || !SendMessageA(Window(), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv))) {
+      return nullptr;
+    }
+    return reinterpret_cast<TTreeNode*>(tv.lParam);
+  }
   // Each item's look is asked of the model as it is painted; the rest is the control's own.
   LRESULT CustomDraw(NMTVCUSTOMDRAW& draw) {
     if (!view_.OnCustomDrawItem) return CDRF_DODEFAULT;
@@ -483,11 +520,12 @@ POINT WorkspaceOrigin(HWND window) {
 
 class Form final : public Peer<FormPeer, Container> {
  public:
-  Form(TForm& form, const std::string& className) : Peer(form), form_(form) {
+  // owner: the main form, for a dialog of it; null for the main form itself.
+  Form(TForm& form, const std::string& className, HWND owner) : Peer(form), form_(form) {
     // The window system picks the place and size; the client size is set right after.
     Attach(CreateWindowExA(WS_EX_CONTROLPARENT, className.c_str(), form.Caption().c_str(),
                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, backend->Instance(),
+                           CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, backend->Instance(),
                            static_cast<Container*>(this)),
            nullptr);
   }
@@ -570,6 +608,7 @@ class Form final : public Peer<FormPeer, Container> {
     SetForegroundWindow(Window());
   }
   void Hide() override { ShowWindow(Window(), SW_HIDE); }
+  TForm* FormModel() override { return &form_; }
 
   bool OnMessage(Message& m) override {
     switch (m.message) {
@@ -622,7 +661,7 @@ void RegisterContainerClass(HINSTANCE instance, const char* name, bool isForm) {
   wc = {};
   wc.cbSize = sizeof wc;
   wc.style = isForm ? CS_DBLCLKS : 0;
-  wc.lpfnWndProc = ContainerProc;
+  wc.lpfnWndProc = Backstop<ContainerProc>;
   wc.hInstance = instance;
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
@@ -637,6 +676,15 @@ void RegisterContainerClass(HINSTANCE instance, const char* name, bool isForm) {
 }
 
 }  // namespace
+
+void ShowEscapedError() noexcept {
+  try {
+    // The error being handled, raised again where the application catches and shows it.
+    if (Application) Application->Guard([] { throw; });
+  } catch (...) {
+    // Showing it failed as well (no memory left for the box): nothing is left to show it with.
+  }
+}
 
 Win32Backend::Win32Backend(HINSTANCE instance) : instance_(instance) {
   backend = this;
@@ -670,11 +718,9 @@ HFONT Win32Backend::Font(const TFont& font) {
 std::unique_ptr<FormPeer> Win32Backend::CreateForm(TForm& form) {
   const std::string className = "T" + form.Name();
   RegisterContainerClass(instance_, className.c_str(), true);
-  auto peer = std::make_unique<Form>(form, className);
-  if (!mainWindow_) {
-    mainWindow_ = peer->Window();
-    mainForm_ = &form;
-  }
+  auto peer = std::make_unique<Form>(form, className,
+                                    mainWindow_ && IsWindow(mainWindow_) ? mainWindow_ : nullptr);
+  if (!mainWindow_) mainWindow_ = peer->Window();
   return peer;
 }
 
@@ -742,26 +788,54 @@ HWND Win32Backend::BoxOwner() const {
   return mainWindow_ && IsWindow(mainWindow_) ? mainWindow_ : nullptr;
 }
 
+// One path for a key or button of any of our forms: the form's shortcuts, then the dialog
+// manager (Tab, Enter, access keys), then the window it is for.
 void Win32Backend::Dispatch(MSG& msg) {
-  if (PreTranslate(msg)) return;
-  const HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-  Container* form = ContainerOf(root);
-  // Esc presses another form's cancel button whichever of its controls has the focus: a memo
-  // of many lines keeps the key to itself, and the dialog manager looks for the button among
-  // the form's own children only. The form's own shortcuts come before the dialog manager too.
-  if (form && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
-      &form->Model() != mainForm_) {
-    unsigned shift = ssNone;
-    if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
-    if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
-    if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
-    auto* model = dynamic_cast<TForm*>(&form->Model());
-    if (model && model->DoShortCut({static_cast<std::uint16_t>(msg.wParam), shift})) return;
+  if (FindDialogMessage(msg)) return;
+  Container* root = msg.hwnd ? ContainerOf(GetAncestor(msg.hwnd, GA_ROOT)) : nullptr;
+  if (TForm* form = root ? root->FormModel() : nullptr) {
+    if (PreTranslate(msg, *form)) return;
+    if (IsDialogMessageA(root->Window(), &msg)) return;
   }
-  // Keyboard navigation (Tab, Enter) in whichever of our forms the message is for.
-  if (form && IsDialogMessageA(root, &msg)) return;
   TranslateMessage(&msg);
   DispatchMessageA(&msg);
+}
+
+bool Win32Backend::PreTranslate(MSG& msg, TForm& form) {
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      const auto key = static_cast<std::uint16_t>(msg.wParam);
+      if (key == VK_MENU && !(msg.lParam & (1 << 30))) altTaken_ = false;  // pressed anew
+      if (capture_ && key == VK_ESCAPE) {
+        capture_->CaptureCancel();
+        return true;
+      }
+      unsigned shift = ssNone;
+      if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
+      if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
+      if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+      if (!form.DoShortCut({key, shift})) return false;
+      // Wine's default handling enters menu mode at Alt's release when the last key it saw go
+      // down was Alt: the key the shortcut took never reached it.
+      if (shift & ssAlt) altTaken_ = true;
+      return true;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (msg.wParam != VK_MENU || !altTaken_) return false;
+      altTaken_ = false;
+      return true;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP: {
+      // Only the right button asks for the control it is over.
+      Container* parent = ContainerOf(GetParent(msg.hwnd));
+      Control* control = parent ? parent->Child(msg.hwnd) : nullptr;
+      return control && control->OnInput(msg);
+    }
+    default:
+      return false;
+  }
 }
 
 bool Win32Backend::ProcessMessages() {

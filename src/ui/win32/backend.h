@@ -11,6 +11,41 @@
 
 namespace ui::win32 {
 
+// What every window procedure and timer procedure of ours runs in. An exception cannot unwind
+// through the window system's frames (MinGW's unwinder finds no unwind tables for them and ends
+// the program, silently), so one that reaches a procedure of ours is shown as the application
+// shows any other error (Guard), the message is answered with 0, and the program goes on.
+void ShowEscapedError() noexcept;  // inside a catch block only
+
+template <WNDPROC Procedure>
+LRESULT CALLBACK Backstop(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  try {
+    return Procedure(window, message, wParam, lParam);
+  } catch (...) {
+    ShowEscapedError();
+    return 0;
+  }
+}
+
+template <TIMERPROC Procedure>
+void CALLBACK Backstop(HWND window, UINT message, UINT_PTR id, DWORD time) noexcept {
+  try {
+    Procedure(window, message, id, time);
+  } catch (...) {
+    ShowEscapedError();
+  }
+}
+
+// The program's own messages, each its own number.
+enum PrivateMessage : UINT {
+  // A control's message to its container for itself, to act once the message it is in has
+  // been handled: wParam is its control ID, lParam its window.
+  kLater = WM_APP + 1,
+  // The pointer's input as the mouse hook passes it on to the capture window: the message in
+  // wParam, the screen point in lParam.
+  kHookedMouse,
+};
+
 class Win32Backend final : public Backend {
  public:
   explicit Win32Backend(HINSTANCE instance);
@@ -44,13 +79,13 @@ class Win32Backend final : public Backend {
   void EndCapture() override;
   std::unique_ptr<FindPeer> ShowFindDialog(TFindDialog& dialog, TForm& owner) override;
   void ShowNotice(const std::string& text) override;
+  bool AskYesNo(const std::string& text) override;
+  bool EditFields(const std::string& title, std::vector<DialogField>& fields) override;
   bool AskSavePath(TForm& owner, const char* kind, const char* pattern,
                    std::string& path) override;
 
-  // What the main form's message loop does first with a message: the Find dialog's keys,
-  // the form's shortcuts, the context-menu keys and the tree's right button. Gives whether
-  // the message was used.
-  bool PreTranslate(MSG& msg);
+  // The Find dialog's keys; gives whether the message was one.
+  bool FindDialogMessage(MSG& msg);
   // The Find dialog's report to the form that owns it; gives whether the message was one.
   bool FindNotify(UINT message, LPARAM lParam);
   HMODULE CommonDialogs();  // comdlg32, loaded on first use; null when it cannot be
@@ -61,13 +96,14 @@ class Win32Backend final : public Backend {
 
  private:
   void Dispatch(MSG& msg);
+  bool PreTranslate(MSG& msg, TForm& form);
   HWND BoxOwner() const;
   HINSTANCE instance_;
   int dpi_;
   int cursor_ = crDefault;
   bool quit_ = false;
-  HWND mainWindow_ = nullptr;  // the first form: keyboard navigation and message boxes
-  TForm* mainForm_ = nullptr;
+  HWND mainWindow_ = nullptr;  // the first form: it owns the others, menus and message boxes
+  bool altTaken_ = false;      // a shortcut took a key pressed with Alt: its release is ours
   static LRESULT CALLBACK CaptureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam);
   CaptureSink* capture_ = nullptr;

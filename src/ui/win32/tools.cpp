@@ -63,7 +63,7 @@ void RegisterClassOnce(HINSTANCE instance, const char* name, WNDPROC proc, HBRUS
 class Frame final : public Peer {
  public:
   Frame(HINSTANCE instance, const Bounds& b) {
-    RegisterClassOnce(instance, kFrameClass, FrameProc,
+    RegisterClassOnce(instance, kFrameClass, Backstop<FrameProc>,
                       reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_HIGHLIGHT + 1)));
     const int width = std::max(1, b.width), height = std::max(1, b.height);
     // Layered and transparent: the pointer and the system's WindowFromPoint pass through it,
@@ -110,7 +110,7 @@ void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
 class Timer final : public Peer {
  public:
   Timer(int intervalMs, std::function<void()> tick)
-      : id_(SetTimer(nullptr, 0, static_cast<UINT>(intervalMs), TimerProc)) {
+      : id_(SetTimer(nullptr, 0, static_cast<UINT>(intervalMs), Backstop<TimerProc>)) {
     if (!id_) throw Exception("Not enough timers available");
     Timers()[id_] = std::move(tick);
   }
@@ -122,14 +122,6 @@ class Timer final : public Peer {
  private:
   UINT_PTR id_;
 };
-
-TTreeNode* NodeOfItem(HWND tree, HTREEITEM item) {
-  TVITEMA tv{};
-  tv.mask = TVIF_PARAM;
-  tv.hItem = item;
-  if (!item || !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv))) return nullptr;
-  return reinterpret_cast<TTreeNode*>(tv.lParam);
-}
 
 }  // namespace
 
@@ -185,50 +177,10 @@ class FindDialogPeer final : public FindPeer {
   HWND window_ = nullptr;
 };
 
-// ---- Keys and the right button, before any control sees them ----
+// ---- The Find dialog's keys, before any form sees them ----
 
-bool Win32Backend::PreTranslate(MSG& msg) {
-  if (find_ && IsDialogMessageA(find_->Window(), &msg)) return true;
-  if (!mainForm_ || !mainWindow_ || !IsWindow(mainWindow_)) return false;
-  if (msg.hwnd != mainWindow_ && !IsChild(mainWindow_, msg.hwnd)) return false;
-  auto* control = mainForm_->FindControl(reinterpret_cast<std::uintptr_t>(msg.hwnd));
-  auto* tree = dynamic_cast<TTreeView*>(control);
-  switch (msg.message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
-      const auto key = static_cast<std::uint16_t>(msg.wParam);
-      if (capture_ && key == VK_ESCAPE) {
-        capture_->CaptureCancel();
-        return true;
-      }
-      unsigned shift = ssNone;
-      if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
-      if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
-      if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
-      if (tree && (key == VK_APPS || (key == VK_F10 && shift == ssShift))) {
-        tree->DoContextKey();
-        return true;
-      }
-      return mainForm_->DoShortCut({key, shift});
-    }
-    case WM_RBUTTONDOWN: {
-      // The tree's own right-button handling would select nothing and tell us only later.
-      if (!tree) return false;
-      TVHITTESTINFO hit{};
-      hit.pt = {static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
-      auto item = reinterpret_cast<HTREEITEM>(
-          SendMessageA(msg.hwnd, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-      TTreeNode* node = (hit.flags & TVHT_ONITEM) ? NodeOfItem(msg.hwnd, item) : nullptr;
-      SetFocus(msg.hwnd);
-      const POINT at = msg.pt;
-      tree->DoRightClick(node, at.x, at.y);
-      return true;
-    }
-    case WM_RBUTTONUP:
-      return tree != nullptr;
-    default:
-      return false;
-  }
+bool Win32Backend::FindDialogMessage(MSG& msg) {
+  return find_ && IsDialogMessageA(find_->Window(), &msg);
 }
 
 // ---- Popup menus ----
@@ -243,7 +195,9 @@ int Win32Backend::TrackPopupMenu(const std::vector<MenuLine>& lines, int x, int 
       continue;
     }
     const std::string text = line.shortCut.empty() ? line.caption : line.caption + "\t" + line.shortCut;
-    AppendMenuA(menu, MF_STRING | (line.enabled ? MF_ENABLED : MF_GRAYED), i + 1, text.c_str());
+    AppendMenuA(menu, MF_STRING | (line.enabled ? MF_ENABLED : MF_GRAYED) |
+                          (line.checked ? MF_CHECKED : MF_UNCHECKED),
+                i + 1, text.c_str());
   }
   // The menu closes when the user clicks elsewhere only if its owner is in front; the
   // message posted afterwards lets the system finish closing it (documented for popups).
@@ -296,10 +250,6 @@ std::unique_ptr<Peer> Win32Backend::ShowFrame(const Bounds& screen) {
 }
 
 // ---- Mouse capture ----
-
-// The pointer's input as the mouse hook passes it on: the message in wParam, the screen point
-// in lParam.
-constexpr UINT kHookedMouse = WM_APP + 1;
 
 // The capture alone does not get the mouse over other programs' windows: Windows gives it only
 // what happens over the program's own windows unless a button is held, and this Wine gives it
@@ -361,14 +311,16 @@ LRESULT CALLBACK Win32Backend::CaptureProc(HWND window, UINT message, WPARAM wPa
 
 void Win32Backend::BeginCapture(TForm&, CaptureSink& sink) {
   if (!captureWindow_.window) {
-    RegisterClassOnce(instance_, kCaptureClass, CaptureProc, nullptr);
+    RegisterClassOnce(instance_, kCaptureClass, Backstop<CaptureProc>, nullptr);
     captureWindow_.window = CreateWindowExA(WS_EX_TOOLWINDOW, kCaptureClass, "", WS_POPUP, 0, 0,
                                             0, 0, nullptr, nullptr, instance_, nullptr);
     if (!captureWindow_.window) throw Exception("Unable to capture the mouse");
   }
+  SetCapture(captureWindow_.window);
+  // Refused (the system does while a menu is tracked, say): nothing has begun.
+  if (GetCapture() != captureWindow_.window) throw Exception("Unable to capture the mouse");
   tools = this;
   capture_ = &sink;
-  SetCapture(captureWindow_.window);
   // Without the hook (refused), the capture still gets what is over the program's windows.
   mouseHook_ = SetWindowsHookExA(WH_MOUSE_LL, MouseHookProc, instance_, 0);
   ::SetCursor(LoadCursor(nullptr, IDC_CROSS));
