@@ -9,10 +9,10 @@
 namespace DesktopCommands {
 namespace {
 
-// What a mark records: the windows, without their texts (a message to each program) and
-// without the tree's names.
+// What a mark records: the windows with what it compares, without their texts (a message to
+// each program) and without the tree's names.
 constexpr DesktopData::ReadOptions kMarkReading{.texts = false, .nodeTexts = false,
-                                                .records = false};
+                                                .records = false, .details = false};
 
 // The windows now, but for the program's own: its labels change as the user looks around,
 // and its dialogs come and go; neither is what the user asks about.

@@ -44,18 +44,20 @@ class Reader {
     if (wm_.EnumChildWindows(h, Collect, reinterpret_cast<std::intptr_t>(&all))) {
       for (auto it = all.rbegin(); it != all.rend(); ++it) kids_[wm_.GetParent(*it)].push_back(*it);
     }
-    return Window(h);
+    return Window(h, true);
   }
 
  private:
-  std::optional<WindowData> Window(os::Hwnd h) {
-    if (!wm_.IsWindow(h)) return std::nullopt;
+  std::optional<WindowData> Window(os::Hwnd h, bool top = false) {
+    // A window gone already is not asked for its text; one that goes while it is read is
+    // found so after it.
+    if (options_.texts && !wm_.IsWindow(h)) return std::nullopt;
     WindowData w;
     w.handle = h;
     if (options_.nodeTexts) w.nodeText = system_.AnsiToUtf8(KestrovaUnit::WindowNodeText(h));
     w.title = wm_.GetWindowTextUtf8(h);
     w.className = wm_.GetClassNameUtf8(h);
-    w.threadId = wm_.GetWindowThreadProcessId(h, &w.processId);
+    if (top || options_.details) w.threadId = wm_.GetWindowThreadProcessId(h, &w.processId);
     if (options_.texts && !silent_.count(w.processId)) {
       std::string text;
       if (wm_.GetTextTimeoutUtf8(h, kTextWaitMs, kLongestText, text)) w.text = std::move(text);
@@ -63,15 +65,17 @@ class Reader {
     }
     w.style = wm_.GetWindowLongA(h, os::kGwlStyle);
     w.exStyle = wm_.GetWindowLongA(h, os::kGwlExStyle);
-    w.id = wm_.GetWindowLongA(h, os::kGwlId);
     wm_.GetWindowRect(h, &w.window);
-    wm_.GetClientRect(h, &w.client);
     w.owner = wm_.GetWindow(h, os::kGwOwner);
     w.visible = wm_.IsWindowVisible(h);
     w.enabled = wm_.IsWindowEnabled(h);
-    w.minimized = wm_.IsIconic(h);
-    w.maximized = wm_.IsZoomed(h);
-    w.unicode = wm_.IsWindowUnicode(h);
+    if (options_.details) {
+      w.id = wm_.GetWindowLongA(h, os::kGwlId);
+      wm_.GetClientRect(h, &w.client);
+      w.minimized = wm_.IsIconic(h);
+      w.maximized = wm_.IsZoomed(h);
+      w.unicode = wm_.IsWindowUnicode(h);
+    }
     if (auto found = kids_.find(h); found != kids_.end()) {
       for (os::Hwnd child : found->second) {
         if (auto data = Window(child)) w.children.push_back(std::move(*data));

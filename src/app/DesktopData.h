@@ -34,6 +34,9 @@ struct ReadOptions {
   bool texts = true;      // ask each window for its text (a message to its program)
   bool nodeTexts = true;  // the tree's 8-bit names
   bool records = true;    // the processes and modules
+  // What a mark does not compare: control ID, client rectangle, minimized, maximized, Unicode,
+  // and the process and thread of any but a top-level window.
+  bool details = true;
 };
 
 constexpr unsigned kTextWaitMs = 200;  // as the properties dialog waits

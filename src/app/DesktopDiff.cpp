@@ -39,21 +39,27 @@ std::string Text(const WindowData& w) {
          Handle(w.handle);
 }
 
+// The values are compared first, and only those that differ written: most windows have none.
 std::vector<std::string> Differences(const Placed& a, const Placed& b) {
   std::vector<std::string> out;
-  auto differ = [&](const char* name, const std::string& before, const std::string& after) {
-    if (before != after) out.push_back(std::string(name) + ": " + before + " -> " + after);
+  auto differ = [&](const char* name, const auto& before, const auto& after, auto text) {
+    if (!(before == after))
+      out.push_back(std::string(name) + ": " + text(before) + " -> " + text(after));
   };
   const WindowData &x = *a.window, &y = *b.window;
-  differ("Title", Quoted(x.title), Quoted(y.title));
-  differ("Class", Quoted(x.className), Quoted(y.className));
-  differ("Parent", Handle(a.parent), Handle(b.parent));
-  differ("Owner", Handle(x.owner), Handle(y.owner));
-  differ("Window rectangle", RectText(x.window), RectText(y.window));
-  differ("Visible", YesNo(x.visible), YesNo(y.visible));
-  differ("Enabled", YesNo(x.enabled), YesNo(y.enabled));
-  differ("Styles", Hex(x.style), Hex(y.style));
-  differ("Extended styles", Hex(x.exStyle), Hex(y.exStyle));
+  auto same = [](const os::Rect& r, const os::Rect& s) {
+    return r.left == s.left && r.top == s.top && r.right == s.right && r.bottom == s.bottom;
+  };
+  differ("Title", x.title, y.title, Quoted);
+  differ("Class", x.className, y.className, Quoted);
+  differ("Parent", a.parent, b.parent, Handle);
+  differ("Owner", x.owner, y.owner, Handle);
+  if (!same(x.window, y.window))
+    out.push_back("Window rectangle: " + RectText(x.window) + " -> " + RectText(y.window));
+  differ("Visible", x.visible, y.visible, YesNo);
+  differ("Enabled", x.enabled, y.enabled, YesNo);
+  differ("Styles", x.style, y.style, Hex);
+  differ("Extended styles", x.exStyle, y.exStyle, Hex);
   return out;
 }
 

@@ -6,6 +6,9 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
+#include <set>
+#include <string>
 
 #include "app/CommandLine.h"
 #include "app/DesktopCommands.h"
@@ -341,6 +344,32 @@ TEST_F(MarkTest, ChangesSinceMarkListThemAndSelectTheirWindowsNodes) {
   EXPECT_EQ(ChangesForm->CountsLabel->Caption(), "0 appeared, 1 vanished, 3 changed");
   Press(*ChangesForm, {ui::vk::Escape});
   EXPECT_FALSE(ChangesForm->Visible());
+}
+
+// The mark reads what it compares, once: no control ID, client rectangle, state or Unicode
+// flag, no process of a child window, and nothing twice but the two style words.
+TEST_F(MarkTest, ReadsOnlyWhatItComparesOfEachWindow) {
+  std::map<std::string, std::map<os::Hwnd, int>> reads;
+  sim.desktop.beforeCall = [&](const char* call, os::Hwnd window) { ++reads[call][window]; };
+  Press(*form, {'M', ui::ssCtrl});
+  sim.desktop.beforeCall = nullptr;
+  const std::set<std::string> compared = {
+      "GetTopWindow",  "GetWindow",         "EnumChildWindows", "GetParent",
+      "IsWindow",      "GetWindowTextUtf8", "GetClassNameUtf8", "GetWindowLongA",
+      "GetWindowRect", "IsWindowVisible",   "IsWindowEnabled",  "GetWindowThreadProcessId"};
+  for (const auto& [call, windows] : reads) {
+    EXPECT_TRUE(compared.count(call)) << call;
+    for (const auto& [window, count] : windows) {
+      // GetWindow: the next top-level window and the owner; GetWindowLongA: the two styles;
+      // the form's process besides, to leave the program's own windows out.
+      const bool formProcess = call == "GetWindowThreadProcessId" && window == form->Handle();
+      const int most = call == "GetWindow" || call == "GetWindowLongA" || formProcess ? 2 : 1;
+      EXPECT_LE(count, most) << call << " of " << window;
+    }
+  }
+  // A child's process is its top-level window's: the program's own are left out by those.
+  EXPECT_EQ(reads["GetWindowThreadProcessId"].count(child1), 0u);
+  EXPECT_EQ(reads["GetWindowTextUtf8"].count(grandchild), 1u);
 }
 
 TEST_F(MarkTest, SaveDesktopAsWritesTheDumpWhereTheUserSays) {

@@ -29,7 +29,8 @@ BOOL CALLBACK EnumTrampoline(HWND window, LPARAM context) {
 std::string Utf8(const std::wstring& text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  const int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), bytes, nullptr, nullptr);
   return out;
@@ -261,10 +262,15 @@ Hwnd RealWindowManager::GetTopWindow() { return FromHwnd(::GetTopWindow(nullptr)
 // The reads in UTF-8, by the Unicode functions.
 std::string RealWindowManager::GetWindowTextUtf8(Hwnd window) {
   // Another process's title is read without a message, so this never waits on its program.
-  std::wstring title(static_cast<std::size_t>(std::max(::GetWindowTextLengthW(ToHwnd(window)), 0)) + 1,
-                     L'\0');
-  title.resize(static_cast<std::size_t>(std::max(
-      ::GetWindowTextW(ToHwnd(window), title.data(), static_cast<int>(title.size())), 0)));
+  // Most titles are short: one call, and a second for the length only of one that fills it.
+  const HWND w = ToHwnd(window);
+  wchar_t shortTitle[256];
+  const int length = ::GetWindowTextW(w, shortTitle, 256);
+  if (length < 255)
+    return Utf8(std::wstring(shortTitle, static_cast<std::size_t>(std::max(length, 0))));
+  std::wstring title(static_cast<std::size_t>(std::max(::GetWindowTextLengthW(w), 0)) + 1, L'\0');
+  title.resize(static_cast<std::size_t>(
+      std::max(::GetWindowTextW(w, title.data(), static_cast<int>(title.size())), 0)));
   return Utf8(title);
 }
 
