@@ -27,6 +27,8 @@ std::vector<Entry> Records(std::uint32_t flags,
   return records;
 }
 
+constexpr std::uint32_t kVisible = 0x10000000, kDisabled = 0x08000000;  // WS_VISIBLE, WS_DISABLED
+
 std::int32_t Collect(os::Hwnd window, std::intptr_t list) {
   reinterpret_cast<std::vector<os::Hwnd>*>(list)->push_back(window);
   return -1;
@@ -48,7 +50,7 @@ class Reader {
   }
 
  private:
-  std::optional<WindowData> Window(os::Hwnd h, bool top = false) {
+  std::optional<WindowData> Window(os::Hwnd h, bool top = false, bool parentVisible = true) {
     // A window gone already is not asked for its text; one that goes while it is read is
     // found so after it.
     if (options_.texts && !wm_.IsWindow(h)) return std::nullopt;
@@ -66,19 +68,26 @@ class Reader {
     w.style = wm_.GetWindowLongA(h, os::kGwlStyle);
     w.exStyle = wm_.GetWindowLongA(h, os::kGwlExStyle);
     wm_.GetWindowRect(h, &w.window);
-    w.owner = wm_.GetWindow(h, os::kGwOwner);
-    w.visible = wm_.IsWindowVisible(h);
-    w.enabled = wm_.IsWindowEnabled(h);
     if (options_.details) {
+      w.owner = wm_.GetWindow(h, os::kGwOwner);
+      w.visible = wm_.IsWindowVisible(h);
+      w.enabled = wm_.IsWindowEnabled(h);
       w.id = wm_.GetWindowLongA(h, os::kGwlId);
       wm_.GetClientRect(h, &w.client);
       w.minimized = wm_.IsIconic(h);
       w.maximized = wm_.IsZoomed(h);
       w.unicode = wm_.IsWindowUnicode(h);
+    } else {
+      // What the system's calls give, from what is read already: a child window has no owner,
+      // one is visible with its own style bit and its parent visible, enabled without
+      // WS_DISABLED. (IsWindowVisible asks for every ancestor's style again.)
+      if (top) w.owner = wm_.GetWindow(h, os::kGwOwner);
+      w.visible = (w.style & kVisible) && parentVisible;
+      w.enabled = !(w.style & kDisabled);
     }
     if (auto found = kids_.find(h); found != kids_.end()) {
       for (os::Hwnd child : found->second) {
-        if (auto data = Window(child)) w.children.push_back(std::move(*data));
+        if (auto data = Window(child, false, w.visible)) w.children.push_back(std::move(*data));
       }
     }
     // Destroyed while it was read: what was read belongs to no window.

@@ -35,7 +35,8 @@ struct ReadOptions {
   bool nodeTexts = true;  // the tree's 8-bit names
   bool records = true;    // the processes and modules
   // What a mark does not compare: control ID, client rectangle, minimized, maximized, Unicode,
-  // and the process and thread of any but a top-level window.
+  // and the process and thread of any but a top-level window. Without them, visible and
+  // enabled are taken from the styles read.
   bool details = true;
 };
 

@@ -347,7 +347,8 @@ TEST_F(MarkTest, ChangesSinceMarkListThemAndSelectTheirWindowsNodes) {
 }
 
 // The mark reads what it compares, once: no control ID, client rectangle, state or Unicode
-// flag, no process of a child window, and nothing twice but the two style words.
+// flag, no process or owner of a child window, visible and enabled from the styles, and
+// nothing twice but the two style words.
 TEST_F(MarkTest, ReadsOnlyWhatItComparesOfEachWindow) {
   std::map<std::string, std::map<os::Hwnd, int>> reads;
   sim.desktop.beforeCall = [&](const char* call, os::Hwnd window) { ++reads[call][window]; };
@@ -356,7 +357,7 @@ TEST_F(MarkTest, ReadsOnlyWhatItComparesOfEachWindow) {
   const std::set<std::string> compared = {
       "GetTopWindow",  "GetWindow",         "EnumChildWindows", "GetParent",
       "IsWindow",      "GetWindowTextUtf8", "GetClassNameUtf8", "GetWindowLongA",
-      "GetWindowRect", "IsWindowVisible",   "IsWindowEnabled",  "GetWindowThreadProcessId"};
+      "GetWindowRect", "GetWindowThreadProcessId"};
   for (const auto& [call, windows] : reads) {
     EXPECT_TRUE(compared.count(call)) << call;
     for (const auto& [window, count] : windows) {
@@ -369,6 +370,7 @@ TEST_F(MarkTest, ReadsOnlyWhatItComparesOfEachWindow) {
   }
   // A child's process is its top-level window's: the program's own are left out by those.
   EXPECT_EQ(reads["GetWindowThreadProcessId"].count(child1), 0u);
+  EXPECT_EQ(reads["GetWindow"].count(child1), 0u);
   EXPECT_EQ(reads["GetWindowTextUtf8"].count(grandchild), 1u);
 }
 
