@@ -85,6 +85,13 @@ class UncountedDesktop final : public os::WindowManager {
   }
   os::Outcome EndProcess(std::uint32_t id) override { Outside o; return d_.EndProcess(id); }
   std::string ErrorMessage(std::uint32_t e) override { Outside o; return d_.ErrorMessage(e); }
+  Hwnd GetTopWindow() override { Outside o; return d_.GetTopWindow(); }
+  std::string GetWindowTextUtf8(Hwnd w) override { Outside o; return d_.GetWindowTextUtf8(w); }
+  std::string GetClassNameUtf8(Hwnd w) override { Outside o; return d_.GetClassNameUtf8(w); }
+  bool GetTextTimeoutUtf8(Hwnd w, unsigned t, int n, std::string& s) override {
+    Outside o;
+    return d_.GetTextTimeoutUtf8(w, t, n, s);
+  }
 
  private:
   struct Callback {
@@ -187,6 +194,9 @@ class Backend final : public ui::Backend {
   bool AskYesNo(const std::string& text) override { return b_.AskYesNo(text); }
   bool EditFields(const std::string& title, std::vector<ui::DialogField>& fields) override {
     return b_.EditFields(title, fields);
+  }
+  bool AskSavePath(ui::TForm& f, const char* k, const char* p, std::string& path) override {
+    return b_.AskSavePath(f, k, p, path);
   }
 
  private:

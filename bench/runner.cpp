@@ -194,7 +194,6 @@ class Subject {
   }
   HWND Main() const { return main_; }
 
- private:
   static std::string TempFolder() {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
@@ -204,6 +203,8 @@ class Subject {
     CreateDirectoryA(path.c_str(), nullptr);
     return path;
   }
+
+ private:
   std::string Settings() const { return copy_.substr(0, copy_.find_last_of('.')) + ".ini"; }
   void RemoveSettings() const { DeleteFileA(Settings().c_str()); }
   void RemoveAll() const {
@@ -610,6 +611,9 @@ struct Row {
   Memory kEmpty, kFull, fEmpty, fFull;
   double keepMs = 0, byHandMs = 0;  // medians: Shift+F5; "Update" and the opens by hand
   int keepOpened = 0, keepOpenAfter = 0;
+  double dumpMs = 0, dumpFloorMs = 0;  // medians, from the start to the end of each program
+  double changesMs = 0;                // "Refresh" of Changes Since Mark after the churn
+  std::string changesCounts;           // what it then showed
 };
 
 struct Options {
@@ -619,6 +623,70 @@ struct Options {
   int keepOpen = 100, keepRounds = 3;  // nodes open for Shift+F5, and its rounds
   long long stripped = -1;
 };
+
+// A program run to its end in a folder; the time from its start to its end (ms).
+double RunToEnd(const std::string& commandLine, const std::string& folder) {
+  const auto t0 = Clock::now();
+  e2e::Process process(commandLine, folder);
+  const auto code = process.WaitForExit(std::chrono::milliseconds(kTimeoutMs));
+  if (!code || *code != 0) throw DriverError(commandLine + " failed");
+  return Millis(Clock::now() - t0);
+}
+
+// The dump to a file against its floor, in turn, each in a fresh folder.
+void MeasureDump(const Options& o, int runs, Row& row) {
+  const std::string folder = Subject::TempFolder();
+  const std::string floor =
+      o.floor.substr(0, o.floor.find_last_of("\\/") + 1) + "bench_dump_floor.exe";
+  std::vector<double> k, f;
+  for (int i = 0; i < runs; ++i) {
+    k.push_back(RunToEnd("\"" + o.kestrova + "\" --dump dump.json", folder));
+    f.push_back(RunToEnd("\"" + floor + "\" floor.txt", folder));
+  }
+  DeleteFileA((folder + "\\dump.json").c_str());
+  DeleteFileA((folder + "\\floor.txt").c_str());
+  RemoveDirectoryA(folder.c_str());
+  row.dumpMs = Median(k);
+  row.dumpFloorMs = Median(f);
+}
+
+// Mark, then 100 windows made and 100 destroyed, then "Refresh" of Changes Since Mark: from
+// the press to idle, as "Update" is timed.
+void MeasureChanges(Subject& kestrova, DWORD processId, Row& row) {
+  auto make = [] {
+    std::vector<HWND> out;
+    for (int i = 0; i < 100; ++i) {
+      out.push_back(CreateWindowExA(0, "STATIC", "churned", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                    nullptr, nullptr, nullptr));
+    }
+    return out;
+  };
+  std::vector<HWND> before = make();
+  e2e::SendKeys(kestrova.Main(), {VK_CONTROL, 'M'});
+  e2e::SendKeys(kestrova.Main(), {VK_CONTROL, VK_SHIFT, 'M'});
+  HWND dialog = nullptr, counts = nullptr;
+  auto text = [](HWND w) {
+    char buffer[128] = {};
+    Send(w, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
+    return std::string(buffer);
+  };
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
+  while (!counts || text(counts) != "0 appeared, 0 vanished, 0 changed") {
+    if (Clock::now() > deadline) throw DriverError("Changes Since Mark did not open");
+    dialog = WindowOf(processId, "TChangesForm");
+    counts = dialog ? e2e::FindControl(dialog, IDC_CHANGESLABEL) : nullptr;
+    Sleep(1);
+  }
+  for (HWND w : before) DestroyWindow(w);
+  std::vector<HWND> after = make();
+  const auto t0 = Clock::now();
+  Send(Control(dialog, IDC_REFRESHBTN), BM_CLICK, 0, 0);
+  Settle(dialog);
+  row.changesMs = Millis(Clock::now() - t0);
+  row.changesCounts = text(counts);
+  Send(Control(dialog, IDC_CLOSEBTN), BM_CLICK, 0, 0);
+  for (HWND w : after) DestroyWindow(w);
+}
 
 Row MeasureSize(const Options& o, int n) {
   Row row;
@@ -714,6 +782,10 @@ Row MeasureSize(const Options& o, int n) {
   }
   row.dragMs = Median(drags);
   row.dragUpdateMs = Median(dragUpdates);
+  // Also without the wide windows: 100 more windows, and the Changes dialog, would take the
+  // window system past its limit at N=4000.
+  MeasureDump(o, 3, row);
+  MeasureChanges(kestrova, GetProcessId(kestrova.Process()), row);
 
   std::printf("  N=%d: %d top-level windows made; Update %s ms; floor %s ms\n", n, row.made,
               Join(k).c_str(), Join(f).c_str());
@@ -934,6 +1006,17 @@ void Report(const Options& o, const std::vector<Row>& rows, const Starts& starts
   if (!rows.empty() && !rows[0].kFull.guiKnown)
     std::printf("  USER/GDI: GetGuiResources gives 0 for every process here (Wine does not count).\n");
   std::printf("  (floor's B/node: the tree control's own cost per item)\n");
+
+  std::printf("\nThe dump to a file (kestrova.exe --dump FILE) against a floor making the same\n"
+              "calls for every window and process, each from its start to its end (median of 3;\n"
+              "ms); \"Refresh\" of Changes Since Mark after 100 windows made and 100 destroyed,\n"
+              "against the \"Update\"s of the pick row; all after the wide windows are destroyed\n");
+  std::printf("%6s %9s %9s %6s %9s %9s %6s   %s\n", "N", "floor", "dump", "ratio", "Update",
+              "changes", "ratio", "shown");
+  for (const Row& r : rows)
+    std::printf("%6d %9.1f %9.1f %6.2f %9.1f %9.1f %6.3f   %s\n", r.made, r.dumpFloorMs, r.dumpMs,
+                r.dumpFloorMs > 0 ? r.dumpMs / r.dumpFloorMs : 0, r.pickUpdateMs, r.changesMs,
+                r.pickUpdateMs > 0 ? r.changesMs / r.pickUpdateMs : 0, r.changesCounts.c_str());
 
   ReportStarts(o, starts);
   if (o.stripped >= 0)

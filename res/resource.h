@@ -59,7 +59,12 @@
 #define IDC_COPYBTN         1103
 #define IDC_WINDOWBTN       1104
 #define IDC_CLOSEBTN        2    /* IDCANCEL */
-#define IDC_FINDERPANEL     1104
 #define IDC_FINDER          1105 /* "Finder Tool" */
+#define IDC_FINDERPANEL     1106
+/* The Changes Since Mark dialog; its Refresh, Copy and Close are those above. */
+#define IDC_CHANGESLABEL    1200
+#define IDC_CHANGESTREE     1201
+#define IDC_CHANGESPANEL    1202
+#define IDC_SELECTBTN       1203
 
 #endif

@@ -8,7 +8,7 @@ need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 for p in cmake make g++ g++-mingw-w64-i686-posix googletest libgtest-dev libbenchmark-dev \
          wine wine32:i386 wine64 xvfb xauth imagemagick x11-utils clang libclang-rt-14-dev \
-         fonts-wine fonts-liberation xdotool; do
+         fonts-wine fonts-liberation xdotool rapidjson-dev; do
   have "$p" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then

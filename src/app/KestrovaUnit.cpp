@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "app/DesktopCommands.h"
 #include "app/Ini_U.h"
 #include "resource.h"
 
@@ -94,6 +95,7 @@ TKestrovaWindow::TKestrovaWindow()
   TreeCommands = new Commands::TCommands(*this);
   AddPropertiesCommands();
   WindowActions::AddToForm(*this);
+  new DesktopCommands::TDesktopCommands(*this);  // Mark, Changes Since Mark, Save Desktop As
 
   OnCreate = [this](TComponent* s) { FormCreate(s); };
   OnCloseQuery = [this](TComponent* s, bool& c) { FormCloseQuery(s, c); };

@@ -167,6 +167,15 @@ class WindowManager {
   virtual Hwnd ChildWindowFromPointEx(Hwnd parent, Point client, unsigned flags) = 0;
   virtual bool ScreenToClient(Hwnd window, Point* point) = 0;
 
+  // The desktop's first top-level window, the top of its Z order; 0 for none.
+  virtual Hwnd GetTopWindow() = 0;
+  // Read with the Unicode functions and given as UTF-8: the 8-bit ones turn what is outside
+  // the code page into "?". "" for no window.
+  virtual std::string GetWindowTextUtf8(Hwnd window) = 0;
+  virtual std::string GetClassNameUtf8(Hwnd window) = 0;
+  // GetTextTimeout by the Unicode message, the text as UTF-8; maxLength counts UTF-16 units.
+  virtual bool GetTextTimeoutUtf8(Hwnd window, unsigned timeoutMs, int maxLength,
+                                  std::string& text) = 0;
   // Acting on windows. A change is asked of the window's thread without waiting on it for more
   // than timeoutMs; a thread that does not answer by then gets it when it answers again, and
   // keeps at most one helper waiting on it however many changes and reads come meanwhile.

@@ -187,6 +187,10 @@ class Backend {
   // A modal dialog of fields with OK and Cancel over the active window: the fields as the user
   // left them, and whether OK was pressed (Esc cancels).
   virtual bool EditFields(const std::string& title, std::vector<DialogField>& fields) = 0;
+  // The system's "Save As" dialog over the form, for a file of the kind (its name and pattern:
+  // "JSON", "*.json"), starting with a file name; gives false when the user cancels.
+  virtual bool AskSavePath(TForm& owner, const char* kind, const char* pattern,
+                           std::string& path) = 0;
 };
 
 }  // namespace ui

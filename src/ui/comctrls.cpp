@@ -188,6 +188,10 @@ void TTreeView::DoClick() {
   if (OnClick) Application->Guard([&] { OnClick(this); });
 }
 
+void TTreeView::DoDoubleClick() {
+  if (OnDblClick) Application->Guard([&] { OnDblClick(this); });
+}
+
 void TTreeView::DoChange(TTreeNode* node) {
   if (node && node->Deleting()) node = nullptr;
   reported_ = node;

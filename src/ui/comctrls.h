@@ -137,6 +137,7 @@ class TTreeView : public TControl {
   void SetImages(const TImageList& images);
 
   TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
   TPopupMenu* PopupMenu = nullptr;  // opened by a right click and the context-menu keys
   std::function<void(TComponent* sender, TTreeNode* node)> OnChange;
   std::function<void(TComponent* sender, TTreeNode* node, bool& allowExpansion)> OnExpanding;
@@ -146,6 +147,7 @@ class TTreeView : public TControl {
   // Reported by the backend. Each runs its handler inside the application's error boundary, so
   // an error stops the handler and nothing else, whatever the window system was doing.
   void DoClick();
+  void DoDoubleClick();
   void DoChange(TTreeNode* node);
   bool DoExpanding(TTreeNode* node);  // gives whether the node may open
   // Raises the change event when the control's selection is not the one last reported: a

@@ -98,9 +98,13 @@ TEST_F(CommandsTest, RightClickSelectsTheNodeAndOpensTheMenuThereWithItsShortcut
                        {"Set Tit&le...", "F2"},  {"Move and Si&ze...", ""},
                        {"St&yles...", ""},       {"Close &Window", "Del"},
                        {"End Its Pr&ocess", ""}, {"End Pr&ocess", "Del"},
-                       {"-", ""},                {"P&roperties", "Alt+Enter"}}));
+                       {"-", ""},                {"P&roperties", "Alt+Enter"},
+                       {"-", ""},                {"Mar&k", "Ctrl+M"},
+                       {"Chan&ges Since Mark...", "Ctrl+Shift+M"},
+                       {"Sa&ve Desktop As...", "Ctrl+S"}}));
   EXPECT_TRUE(ui.menus[0].lines[9].separator);
   EXPECT_TRUE(ui.menus[0].lines[24].separator);
+  EXPECT_TRUE(ui.menus[0].lines[26].separator);
 }
 
 TEST_F(CommandsTest, ItemsThatCannotApplyAreGreyed) {
@@ -111,7 +115,8 @@ TEST_F(CommandsTest, ItemsThatCannotApplyAreGreyed) {
   // Enabled: Update, Update keeping the place, Pick, Find, Next, Previous, Highlight, Copy,
   // Copy Details, (line), Show, Hide fff, Bring to Front, Always on Top, Enabled, Minimize,
   // Maximize, Restore, Set Title, Move and Size, Styles, Close Window, End Its Process, End
-  // Process, (line), Properties.
+  // Process, (line), Properties, (line), Mark, Changes Since Mark (greyed without a mark), Save
+  // Desktop As.
   struct Case {
     const char* what;
     std::function<ui::TTreeNode*()> node;
@@ -124,21 +129,23 @@ TEST_F(CommandsTest, ItemsThatCannotApplyAreGreyed) {
   const Case cases[] = {
       {"a visible window", [&] { return NodeOf(omega); },
        {true, true, true, true, true, true, true, true, true, true, false, true,
-        true, true, true, true, true, false, true, true, true, true, true, false, true, true}},
+        true, true, true, true, true, false, true, true, true, true, true, false, true, true,
+        true, true, false, true}},
       {"a hidden window", [&] { return NodeOf(hidden); },
        {true, true, true, true, true, true, true, true, true, true, true, false,
-        true, true, true, true, true, false, true, true, true, true, true, false, true, true}},
+        true, true, true, true, true, false, true, true, true, true, true, false, true, true,
+        true, true, false, true}},
       // The buttons keep the state of the last fill, but their items, Highlight, Copy Details
       // and the window's commands apply to a window node only; a root has no properties.
       {"the Processes root", [&] { return KestrovaUnit::ProcessesNode; },
        {true, true, true, true, true, true, false, true, false, true, false, false,
         false, false, false, false, false, false, false, false, false, false, false, false, true,
-        false}},
+        false, true, true, false, true}},
       // Its node says "Caption Not Available": that is what Copy Details copies.
       {"a window that is gone", [&] { return goneNode; },
        {true, true, true, true, true, true, true, true, true, true, false, false,
         false, false, false, false, false, false, false, false, false, false, false, false, true,
-        true}},
+        true, true, true, false, true}},
   };
   for (const Case& c : cases) {
     ui.menus.clear();

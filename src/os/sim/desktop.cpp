@@ -557,3 +557,29 @@ std::string Desktop::ErrorMessage(std::uint32_t error) {
 }
 
 }  // namespace os::sim
+
+namespace os::sim {
+
+Hwnd Desktop::GetTopWindow() {
+  Enter("GetTopWindow", 0);
+  return topLevel_.empty() ? 0 : topLevel_.front();
+}
+
+std::string Desktop::GetWindowTextUtf8(Hwnd window) {
+  Enter("GetWindowTextUtf8", window);
+  const Window* w = Find(window);
+  return w ? w->params.title : std::string();
+}
+
+std::string Desktop::GetClassNameUtf8(Hwnd window) {
+  Enter("GetClassNameUtf8", window);
+  const Window* w = Find(window);
+  return w ? w->params.className : std::string();
+}
+
+bool Desktop::GetTextTimeoutUtf8(Hwnd window, unsigned timeoutMs, int maxLength,
+                                 std::string& text) {
+  return GetTextTimeout(window, timeoutMs, maxLength, text);
+}
+
+}  // namespace os::sim

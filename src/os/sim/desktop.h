@@ -114,6 +114,12 @@ class Desktop final : public WindowManager {
   Hwnd WindowFromPoint(Point screen) override;
   Hwnd ChildWindowFromPointEx(Hwnd parent, Point client, unsigned flags) override;
   bool ScreenToClient(Hwnd window, Point* point) override;
+  // Titles, classes and texts are kept as UTF-8, so these give them as they are.
+  Hwnd GetTopWindow() override;
+  std::string GetWindowTextUtf8(Hwnd window) override;
+  std::string GetClassNameUtf8(Hwnd window) override;
+  bool GetTextTimeoutUtf8(Hwnd window, unsigned timeoutMs, int maxLength,
+                          std::string& text) override;
   // A hung window's changes wait until it answers again. A window in refusals has every change
   // refused with that error, as the system refuses one of another desktop.
   Outcome Change(Hwnd window, const WindowChange& change, unsigned timeoutMs) override;

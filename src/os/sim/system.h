@@ -8,11 +8,14 @@ class SimSystem final : public System {
   std::string moduleFileName = "C:\\Program Files\\Kestrova\\kestrova.exe";
   int screenWidth = 1280;
   int screenHeight = 1024;
+  std::string utcNow = "2024-05-06T07:08:09Z";
   LocalTime now{2, 51, 7};
 
   std::string ModuleFileName() override { return moduleFileName; }
   int ScreenWidth() override { return screenWidth; }
   int ScreenHeight() override { return screenHeight; }
+  std::string UtcNow() override { return utcNow; }
+  std::string AnsiToUtf8(const std::string& text) override { return text; }  // texts are UTF-8
   LocalTime Now() override { return now; }
 };
 

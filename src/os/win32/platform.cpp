@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <string>
+
 #include "os/win32/files.h"
 #include "os/win32/snapshots.h"
 #include "os/win32/window_manager.h"
@@ -32,6 +35,30 @@ class RealSystem final : public System {
     SYSTEMTIME t;
     GetLocalTime(&t);
     return {t.wHour, t.wMinute, t.wSecond};
+  }
+  std::string UtcNow() override {
+    SYSTEMTIME t;
+    GetSystemTime(&t);
+    std::string text = "0000-00-00T00:00:00Z";
+    const int fields[] = {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+    const std::size_t ends[] = {4, 7, 10, 13, 16, 19};  // each field's digits end before these
+    for (int i = 0; i < 6; ++i) {
+      for (int value = fields[i], at = static_cast<int>(ends[i]) - 1; value && at >= 0; value /= 10)
+        text[static_cast<std::size_t>(at--)] = static_cast<char>('0' + value % 10);
+    }
+    return text;
+  }
+  std::string AnsiToUtf8(const std::string& text) override {
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        std::max(MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size), 0)));
+    const int units = static_cast<int>(wide.size());
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, out.data(), bytes, nullptr, nullptr);
+    return out;
   }
 };
 

@@ -25,6 +25,17 @@ BOOL CALLBACK EnumTrampoline(HWND window, LPARAM context) {
   return c->proc(FromHwnd(window), c->value) != 0;
 }
 
+// UTF-16 as UTF-8.
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), bytes, nullptr, nullptr);
+  return out;
+}
+
 }  // namespace
 
 Hwnd RealWindowManager::GetWindow(Hwnd window, unsigned cmd) {
@@ -104,6 +115,11 @@ bool RealWindowManager::IsWindowUnicode(Hwnd window) {
 
 bool RealWindowManager::GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength,
                                        std::string& text) {
+  return ReadText(window, timeoutMs, maxLength, false, text);
+}
+
+bool RealWindowManager::ReadText(Hwnd window, unsigned timeoutMs, int maxLength, bool wide,
+                                 std::string& text) {
   text.clear();
   struct Answer {
     std::string text;
@@ -118,15 +134,25 @@ bool RealWindowManager::GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxL
   const bool ran = AskWindow(w, timeoutMs, WhenBusy::giveUp, [=] {
     constexpr UINT kFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(w, WM_GETTEXTLENGTH, 0, 0, kFlags, timeoutMs, &length)) return;
-    std::string buffer(std::min<std::size_t>(length, longest) + 1, '\0');
     DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutA(w, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
-                             kFlags, timeoutMs, &copied))
-      return;
-    // The text may have changed between the two messages: what was written, to its zero.
-    buffer.resize(std::min<std::size_t>(copied, buffer.size() - 1));
-    answer->text = buffer.substr(0, buffer.find('\0'));
+    if (wide) {
+      if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, kFlags, timeoutMs, &length)) return;
+      std::wstring buffer(std::min<std::size_t>(length, longest) + 1, L'\0');
+      if (!SendMessageTimeoutW(w, WM_GETTEXT, buffer.size(),
+                               reinterpret_cast<LPARAM>(buffer.data()), kFlags, timeoutMs, &copied))
+        return;
+      buffer.resize(std::min<std::size_t>(copied, buffer.size() - 1));
+      answer->text = Utf8(buffer.substr(0, buffer.find(L'\0')));
+    } else {
+      if (!SendMessageTimeoutA(w, WM_GETTEXTLENGTH, 0, 0, kFlags, timeoutMs, &length)) return;
+      std::string buffer(std::min<std::size_t>(length, longest) + 1, '\0');
+      if (!SendMessageTimeoutA(w, WM_GETTEXT, buffer.size(),
+                               reinterpret_cast<LPARAM>(buffer.data()), kFlags, timeoutMs, &copied))
+        return;
+      // The text may have changed between the two messages: what was written, to its zero.
+      buffer.resize(std::min<std::size_t>(copied, buffer.size() - 1));
+      answer->text = buffer.substr(0, buffer.find('\0'));
+    }
     answer->answered = true;
   });
   if (!ran || !answer->answered) return false;
@@ -229,6 +255,34 @@ bool RealWindowManager::ScreenToClient(Hwnd window, Point* point) {
   if (!::ScreenToClient(ToHwnd(window), &p)) return false;
   *point = {p.x, p.y};
   return true;
+}
+
+Hwnd RealWindowManager::GetTopWindow() { return FromHwnd(::GetTopWindow(nullptr)); }
+
+// The reads in UTF-8, by the Unicode functions.
+std::string RealWindowManager::GetWindowTextUtf8(Hwnd window) {
+  // Another process's title is read without a message, so this never waits on its program.
+  // Most titles are short: one call, and a second for the length only of one that fills it.
+  const HWND w = ToHwnd(window);
+  wchar_t shortTitle[256];
+  const int length = ::GetWindowTextW(w, shortTitle, 256);
+  if (length < 255)
+    return Utf8(std::wstring(shortTitle, static_cast<std::size_t>(std::max(length, 0))));
+  std::wstring title(static_cast<std::size_t>(std::max(::GetWindowTextLengthW(w), 0)) + 1, L'\0');
+  title.resize(static_cast<std::size_t>(
+      std::max(::GetWindowTextW(w, title.data(), static_cast<int>(title.size())), 0)));
+  return Utf8(title);
+}
+
+std::string RealWindowManager::GetClassNameUtf8(Hwnd window) {
+  wchar_t name[257];  // class names have at most 256 characters
+  const int length = ::GetClassNameW(ToHwnd(window), name, 257);
+  return Utf8(std::wstring(name, static_cast<std::size_t>(std::max(length, 0))));
+}
+
+bool RealWindowManager::GetTextTimeoutUtf8(Hwnd window, unsigned timeoutMs, int maxLength,
+                                           std::string& text) {
+  return ReadText(window, timeoutMs, maxLength, true, text);
 }
 
 }  // namespace os::win32

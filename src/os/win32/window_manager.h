@@ -39,6 +39,15 @@ class RealWindowManager final : public WindowManager {
   Outcome Change(Hwnd window, const WindowChange& change, unsigned timeoutMs) override;
   Outcome EndProcess(std::uint32_t processId) override;
   std::string ErrorMessage(std::uint32_t error) override;
+  Hwnd GetTopWindow() override;
+  std::string GetWindowTextUtf8(Hwnd window) override;
+  std::string GetClassNameUtf8(Hwnd window) override;
+  bool GetTextTimeoutUtf8(Hwnd window, unsigned timeoutMs, int maxLength,
+                          std::string& text) override;
+
+ private:
+  // WM_GETTEXT through the window's helper; wide: by the Unicode message, the text as UTF-8.
+  bool ReadText(Hwnd window, unsigned timeoutMs, int maxLength, bool wide, std::string& text);
 };
 
 }  // namespace os::win32

@@ -305,6 +305,11 @@ void HeadlessBackend::SelectNode(TTreeView& tree, TTreeNode* node) {
   tree.DoClick();
 }
 
+void HeadlessBackend::DoubleClickNode(TTreeView& tree, TTreeNode* node) {
+  SelectNode(tree, node);
+  tree.DoDoubleClick();
+}
+
 void HeadlessBackend::ExpandNode(TTreeView& tree, TTreeNode* node) {
   if (tree.DoExpanding(node) && node) tree.Tree().Expand(node->ItemId());
 }

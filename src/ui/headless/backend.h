@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,15 @@ class HeadlessBackend final : public Backend {
   void ShowNotice(const std::string& text) override { notices.push_back(text); }
   bool AskYesNo(const std::string& text) override;
   bool EditFields(const std::string& title, std::vector<DialogField>& fields) override;
+  // The "Save As" dialog: the path the user gives (none: cancelled), and every one shown.
+  std::optional<std::string> savePath;
+  std::vector<std::string> saveDialogs;  // the file name each started with
+  bool AskSavePath(TForm&, const char*, const char*, std::string& path) override {
+    saveDialogs.push_back(path);
+    if (savePath) path = *savePath;
+    return savePath.has_value();
+  }
+  void DoubleClickNode(TTreeView& tree, TTreeNode* node);  // selects it first, as a click does
 
   os::sim::Desktop* Desktop() const { return desktop_; }
 

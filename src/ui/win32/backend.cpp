@@ -542,6 +542,10 @@ class Tree final : public Peer<TreePeer> {
       case NM_CLICK:
         view_.DoClick();
         return true;
+      case NM_DBLCLK:
+        view_.DoDoubleClick();
+        return false;  // the control still opens or closes the node
+
       case TVN_ITEMEXPANDINGA:
       case TVN_ITEMEXPANDINGW:
         if (changes.action & TVE_EXPAND && !expanding_) {

@@ -84,6 +84,8 @@ class Win32Backend final : public Backend {
   void ShowNotice(const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
   bool EditFields(const std::string& title, std::vector<DialogField>& fields) override;
+  bool AskSavePath(TForm& owner, const char* kind, const char* pattern,
+                   std::string& path) override;
 
   // The Find dialog's keys; gives whether the message was one.
   bool FindDialogMessage(MSG& msg);

@@ -375,6 +375,31 @@ void Win32Backend::BeginDrag(TControl& control, CaptureSink& sink) {
 
 // ---- The Find dialog ----
 
+bool Win32Backend::AskSavePath(TForm& owner, const char* kind, const char* pattern,
+                              std::string& path) {
+  using SaveProc = BOOL(WINAPI*)(OPENFILENAMEA*);
+  auto save = reinterpret_cast<SaveProc>(
+      reinterpret_cast<void*>(GetProcAddress(CommonDialogs(), "GetSaveFileNameA")));
+  if (!save) throw Exception("The Save As dialog is not available");
+  // "JSON (*.json)", its pattern, "All files", "*.*", each ended by a zero, and one more.
+  std::string filter = std::string(kind) + " (" + pattern + ")";
+  filter.append(1, '\0').append(pattern).append(1, '\0').append("All files");
+  filter.append(1, '\0').append("*.*").append(2, '\0');
+  char file[MAX_PATH] = {};
+  path.copy(file, sizeof file - 1);
+  OPENFILENAMEA request{};
+  request.lStructSize = sizeof request;
+  request.hwndOwner = reinterpret_cast<HWND>(owner.Handle());
+  request.lpstrFilter = filter.c_str();
+  request.lpstrFile = file;
+  request.nMaxFile = sizeof file;
+  request.lpstrDefExt = pattern[0] == '*' && pattern[1] == '.' ? pattern + 2 : nullptr;
+  request.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+  if (!save(&request)) return false;
+  path = file;
+  return true;
+}
+
 HMODULE Win32Backend::CommonDialogs() {
   if (!comdlg_.module) {
     constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32

@@ -1,0 +1,146 @@
+#include "app/DesktopCommands.h"
+
+#include "app/KestrovaUnit.h"
+#include "resource.h"
+#include "ui/clipbrd.h"
+#include "ui/menus.h"
+#include "ui/sysutils.h"
+
+namespace DesktopCommands {
+namespace {
+
+// What a mark records: the windows with what it compares, without their texts (a message to
+// each program) and without the tree's names.
+constexpr DesktopData::ReadOptions kMarkReading{.texts = false, .nodeTexts = false,
+                                                .records = false, .details = false};
+
+// The windows now, but for the program's own: its labels change as the user looks around,
+// and its dialogs come and go; neither is what the user asks about.
+DesktopData::Desktop ReadWindows(KestrovaUnit::TKestrovaWindow& form) {
+  DesktopData::Desktop desktop = DesktopData::Read(kMarkReading);
+  std::uint32_t own = 0;
+  KestrovaUnit::Windows().GetWindowThreadProcessId(static_cast<os::Hwnd>(form.Handle()), &own);
+  std::erase_if(desktop.windows,
+                [own](const DesktopData::WindowData& w) { return w.processId == own; });
+  return desktop;
+}
+
+}  // namespace
+
+TChangesForm* ChangesForm = nullptr;
+
+TChangesForm::TChangesForm()
+    : TForm({.name = "ChangesForm", .caption = "Changes Since Mark", .clientWidth = 500,
+             .clientHeight = 320}) {
+  using ui::TAlign;
+  ButtonPanel = new ui::TPanel(this, this, {.name = "ButtonPanel", .height = 39,
+                                            .align = TAlign::alBottom, .tabOrder = 1,
+                                            .id = IDC_CHANGESPANEL});
+  List = new ui::TTreeView(this, this, {.name = "List", .height = 281, .align = TAlign::alClient,
+                                        .tabOrder = 0, .id = IDC_CHANGESTREE});
+  // The counts sit on the buttons' panel, beside them.
+  CountsLabel = new ui::TLabel(this, ButtonPanel, {.name = "CountsLabel", .left = 8, .top = 13,
+                                                   .width = 160, .height = 13,
+                                                   .id = IDC_CHANGESLABEL});
+  auto button = [&](const char* name, int left, const char* caption, int order, int id) {
+    return new ui::TBitBtn(this, ButtonPanel, {.name = name, .left = left, .top = 8,
+                                               .width = 75, .height = 23, .caption = caption,
+                                               .tabOrder = order, .id = id});
+  };
+  SelectBtn = button("SelectBtn", 175, "&Select", 0, IDC_SELECTBTN);
+  CopyBtn = button("CopyBtn", 256, "&Copy", 1, IDC_COPYBTN);
+  RefreshBtn = button("RefreshBtn", 337, "&Refresh", 2, IDC_REFRESHBTN);
+  CloseBtn = button("CloseBtn", 418, "C&lose", 3, IDC_CLOSEBTN);
+  SelectBtn->OnClick = [this](ui::TComponent* s) { SelectBtnClick(s); };
+  CopyBtn->OnClick = [this](ui::TComponent* s) { CopyBtnClick(s); };
+  RefreshBtn->OnClick = [this](ui::TComponent* s) { RefreshBtnClick(s); };
+  CloseBtn->OnClick = [this](ui::TComponent*) { Close(); };
+  List->OnDblClick = [this](ui::TComponent* s) { SelectBtnClick(s); };
+  CancelButton = CloseBtn;
+  // Enter selects, whatever has the focus: the dialog's buttons are pressed with Space.
+  auto* keys = new ui::TPopupMenu(this, "Keys");
+  keys->Add("Select", {ui::vk::Return}, [this](ui::TComponent* s) { SelectBtnClick(s); });
+}
+
+TChangesForm::~TChangesForm() {
+  if (ChangesForm == this) ChangesForm = nullptr;
+}
+
+void TChangesForm::ShowChanges(const DesktopData::Desktop& mark) {
+  mark_ = &mark;
+  RefreshBtnClick(this);
+}
+
+void TChangesForm::RefreshBtnClick(ui::TComponent*) {
+  if (!mark_ || !KestrovaUnit::KestrovaWindow) return;
+  shown_ = DesktopData::Compare(*mark_, ReadWindows(*KestrovaUnit::KestrovaWindow));
+  const std::string text = DesktopData::ChangesText(shown_, true);
+  CountsLabel->SetCaption(text.substr(0, text.find('\r')));
+  auto& items = List->Items();
+  {
+    const ui::TTreeUpdate update(items);
+    while (items.RootCount()) items.Delete(items.Root(items.RootCount() - 1));
+    for (const DesktopData::Change& change : shown_.list) {
+      ui::TTreeNode* node = items.AddChild(nullptr, std::string(1, change.kind) + " " + change.text);
+      for (const std::string& detail : change.details) items.AddChild(node, detail);
+    }
+  }
+  for (int i = 0; i < items.RootCount(); ++i) {
+    if (items.Root(i)->HasChildren()) List->Expand(items.Root(i));
+  }
+  if (items.RootCount()) List->SetSelected(items.Root(0));
+}
+
+void TChangesForm::SelectBtnClick(ui::TComponent*) {
+  const ui::TTreeNode* node = List->Selected();
+  if (!node || !KestrovaUnit::KestrovaWindow) return;
+  while (node->Parent()) node = node->Parent();
+  for (int i = 0; i < List->Items().RootCount(); ++i) {
+    if (List->Items().Root(i) == node) {
+      KestrovaUnit::KestrovaWindow->TreeCommands->SelectWindow(shown_.list[i].handle);
+      return;
+    }
+  }
+}
+
+void TChangesForm::CopyBtnClick(ui::TComponent*) {
+  ui::Clipboard().SetAsText(DesktopData::ChangesText(shown_, true));
+}
+
+TDesktopCommands::TDesktopCommands(KestrovaUnit::TKestrovaWindow& form)
+    : TComponent(&form, "DesktopCommands"), form_(form) {
+  ui::TPopupMenu& menu = *form.TreeCommands->Menu;
+  menu.AddSeparator();
+  menu.Add("Mar&k", {'M', ui::ssCtrl}, [this](TComponent*) { MarkClick(); });
+  menu.Add("Chan&ges Since Mark...", {'M', ui::ssCtrl | ui::ssShift},
+           [this](TComponent*) { ChangesClick(); }, [this] { return mark_.has_value(); });
+  menu.Add("Sa&ve Desktop As...", {'S', ui::ssCtrl}, [this](TComponent*) { SaveClick(); });
+}
+
+void TDesktopCommands::MarkClick() {
+  const ui::THourGlass hourGlass;
+  mark_ = ReadWindows(form_);
+}
+
+void TDesktopCommands::ChangesClick() {
+  if (!mark_) return;
+  const ui::THourGlass hourGlass;
+  if (!ChangesForm) {
+    ui::Application->CreateForm(ChangesForm);
+    ChangesForm->SetLeft(form_.Left() + (form_.Width() - ChangesForm->Width()) / 2);
+    ChangesForm->SetTop(form_.Top() + (form_.Height() - ChangesForm->Height()) / 2);
+  }
+  ChangesForm->ShowChanges(*mark_);
+  ChangesForm->Show();
+}
+
+void TDesktopCommands::SaveClick() {
+  std::string path = "desktop.json";
+  if (!ui::Application->Ui().AskSavePath(form_, "JSON", "*.json", path)) return;
+  const ui::THourGlass hourGlass;
+  if (!ui::Application->Os().files->WriteFile(path, DesktopData::ToJson(DesktopData::Read()))) {
+    throw ui::Exception("Unable to write to " + path);
+  }
+}
+
+}  // namespace DesktopCommands

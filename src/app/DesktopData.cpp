@@ -1,0 +1,173 @@
+// Reading the desktop as data, and the tree it makes as text.
+#include "app/DesktopData.h"
+
+#include <map>
+#include <set>
+
+#include "app/KestrovaUnit.h"
+#include "app/Records.h"
+#include "ui/sysutils.h"
+
+namespace DesktopData {
+namespace {
+
+template <class Entry>
+std::vector<Entry> Records(std::uint32_t flags,
+                           bool (os::Snapshots::*first)(os::SnapshotHandle, Entry*),
+                           bool (os::Snapshots::*next)(os::SnapshotHandle, Entry*)) {
+  os::Snapshots& snapshots = *ui::Application->Os().snapshots;
+  const KestrovaUnit::OwnedSnapshot snapshot(snapshots, flags);
+  std::vector<Entry> records;
+  Entry entry{};
+  entry.dwSize = sizeof(Entry);
+  for (bool ok = (snapshots.*first)(snapshot.get(), &entry); ok;
+       ok = (snapshots.*next)(snapshot.get(), &entry)) {
+    records.push_back(entry);
+  }
+  return records;
+}
+
+constexpr std::uint32_t kVisible = 0x10000000, kDisabled = 0x08000000;  // WS_VISIBLE, WS_DISABLED
+
+std::int32_t Collect(os::Hwnd window, std::intptr_t list) {
+  reinterpret_cast<std::vector<os::Hwnd>*>(list)->push_back(window);
+  return -1;
+}
+
+class Reader {
+ public:
+  explicit Reader(const ReadOptions& options) : options_(options) {}
+
+  // A top-level window and its descendants, each level in the tree's order: the tree takes a
+  // window's children from its descendants, last first, keeping those whose parent it is.
+  std::optional<WindowData> TopLevel(os::Hwnd h) {
+    std::vector<os::Hwnd> all;
+    kids_.clear();
+    if (wm_.EnumChildWindows(h, Collect, reinterpret_cast<std::intptr_t>(&all))) {
+      for (auto it = all.rbegin(); it != all.rend(); ++it) kids_[wm_.GetParent(*it)].push_back(*it);
+    }
+    return Window(h, true);
+  }
+
+ private:
+  std::optional<WindowData> Window(os::Hwnd h, bool top = false, bool parentVisible = true) {
+    // A window gone already is not asked for its text; one that goes while it is read is
+    // found so after it.
+    if (options_.texts && !wm_.IsWindow(h)) return std::nullopt;
+    WindowData w;
+    w.handle = h;
+    if (options_.nodeTexts) w.nodeText = system_.AnsiToUtf8(KestrovaUnit::WindowNodeText(h));
+    w.title = wm_.GetWindowTextUtf8(h);
+    w.className = wm_.GetClassNameUtf8(h);
+    if (top || options_.details) w.threadId = wm_.GetWindowThreadProcessId(h, &w.processId);
+    if (options_.texts && !silent_.count(w.processId)) {
+      std::string text;
+      if (wm_.GetTextTimeoutUtf8(h, kTextWaitMs, kLongestText, text)) w.text = std::move(text);
+      else silent_.insert(w.processId);  // one wait for a program that does not answer
+    }
+    w.style = wm_.GetWindowLongA(h, os::kGwlStyle);
+    w.exStyle = wm_.GetWindowLongA(h, os::kGwlExStyle);
+    wm_.GetWindowRect(h, &w.window);
+    if (options_.details) {
+      w.owner = wm_.GetWindow(h, os::kGwOwner);
+      w.visible = wm_.IsWindowVisible(h);
+      w.enabled = wm_.IsWindowEnabled(h);
+      w.id = wm_.GetWindowLongA(h, os::kGwlId);
+      wm_.GetClientRect(h, &w.client);
+      w.minimized = wm_.IsIconic(h);
+      w.maximized = wm_.IsZoomed(h);
+      w.unicode = wm_.IsWindowUnicode(h);
+    } else {
+      // What the system's calls give, from what is read already: a child window has no owner,
+      // one is visible with its own style bit and its parent visible, enabled without
+      // WS_DISABLED. (IsWindowVisible asks for every ancestor's style again.)
+      if (top) w.owner = wm_.GetWindow(h, os::kGwOwner);
+      w.visible = (w.style & kVisible) && parentVisible;
+      w.enabled = !(w.style & kDisabled);
+    }
+    if (auto found = kids_.find(h); found != kids_.end()) {
+      for (os::Hwnd child : found->second) {
+        if (auto data = Window(child, false, w.visible)) w.children.push_back(std::move(*data));
+      }
+    }
+    // Destroyed while it was read: what was read belongs to no window.
+    if (!wm_.IsWindow(h)) return std::nullopt;
+    return w;
+  }
+
+  const ReadOptions& options_;
+  os::WindowManager& wm_ = *ui::Application->Os().windows;
+  os::System& system_ = *ui::Application->Os().system;
+  std::map<os::Hwnd, std::vector<os::Hwnd>> kids_;  // of the top-level window being read
+  std::set<std::uint32_t> silent_;                  // processes that did not answer
+};
+
+void Line(std::string& out, int depth, const std::string& text) {
+  out.append(static_cast<std::size_t>(2 * depth), ' ').append(text) += '\n';
+}
+
+void WindowLines(std::string& out, int depth, const WindowData& w) {
+  Line(out, depth, w.nodeText);
+  for (const WindowData& child : w.children) WindowLines(out, depth + 1, child);
+}
+
+std::string Field(const char* name, std::uint32_t value) {
+  return std::string(name) + " = " + ui::UIntToStr(value);
+}
+
+}  // namespace
+
+Desktop Read(const ReadOptions& options) {
+  Desktop desktop;
+  desktop.taken = ui::Application->Os().system->UtcNow();
+  os::WindowManager& wm = *ui::Application->Os().windows;
+  // The Z order first: a window destroyed while it is read has no next one.
+  std::vector<os::Hwnd> top;
+  for (os::Hwnd h = wm.GetTopWindow(); h; h = wm.GetWindow(h, os::kHwndNext)) top.push_back(h);
+  Reader reader(options);
+  for (os::Hwnd h : top) {
+    if (auto data = reader.TopLevel(h)) desktop.windows.push_back(std::move(*data));
+  }
+  if (options.records) {
+    desktop.processes = Records(os::kSnapProcess, &os::Snapshots::Process32First,
+                                &os::Snapshots::Process32Next);
+    desktop.modules = Records(os::kSnapModule, &os::Snapshots::Module32First,
+                              &os::Snapshots::Module32Next);
+  }
+  return desktop;
+}
+
+std::string TreeText(const Desktop& desktop) {
+  using KestrovaUnit::FieldText;
+  using KestrovaUnit::FileNamePart;
+  std::string out;
+  Line(out, 0, "Modules");
+  for (const os::ModuleEntry32& m : desktop.modules) {
+    Line(out, 1, FileNamePart(FieldText(m.szModule)));
+    for (const std::string& field :
+         {Field("dwSize", m.dwSize), Field("th32ModuleID", m.th32ModuleID),
+          Field("th32ProcessID", m.th32ProcessID), Field("GlblcntUsage", m.GlblcntUsage),
+          Field("ProccntUsage", m.ProccntUsage), Field("modBaseSize", m.modBaseSize),
+          FieldText(m.szExePath)}) {
+      Line(out, 2, field);
+    }
+  }
+  Line(out, 0, "Windows");
+  for (const WindowData& w : desktop.windows) WindowLines(out, 1, w);
+  Line(out, 0, "Processes");
+  for (const os::ProcessEntry32& p : desktop.processes) {
+    Line(out, 1, FileNamePart(FieldText(p.szExeFile)));
+    for (const std::string& field :
+         {Field("dwSize", p.dwSize), Field("dwFlags", p.dwFlags), Field("cntUsage", p.cntUsage),
+          Field("cntThreads", p.cntThreads), Field("th32ModuleID", p.th32ModuleID),
+          Field("th32ProcessID", p.th32ProcessID),
+          "pcPriClassBase = " + ui::IntToStr(p.pcPriClassBase),
+          Field("th32DefaultHeapID", p.th32DefaultHeapID),
+          Field("th32ParentProcessID", p.th32ParentProcessID), FieldText(p.szExeFile)}) {
+      Line(out, 2, field);
+    }
+  }
+  return out;
+}
+
+}  // namespace DesktopData

@@ -1,0 +1,119 @@
+// What changed between two readings of the desktop, window by window.
+#include <map>
+
+#include "app/DesktopData.h"
+#include "ui/sysutils.h"
+
+namespace DesktopData {
+namespace {
+
+struct Placed {
+  const WindowData* window;
+  os::Hwnd parent;
+};
+
+void Flatten(const std::vector<WindowData>& level, os::Hwnd parent, std::vector<Placed>& out) {
+  for (const WindowData& w : level) {
+    out.push_back({&w, parent});
+    Flatten(w.children, w.handle, out);
+  }
+}
+
+std::string Hex(std::uint32_t value) {
+  std::string text = "0x";
+  for (int shift = 28; shift >= 0; shift -= 4) text += "0123456789ABCDEF"[(value >> shift) & 15];
+  return text;
+}
+std::string Handle(os::Hwnd h) { return ui::IntToStr(static_cast<std::int32_t>(h)); }
+std::string Quoted(const std::string& text) { return std::string(1, '"').append(text) += '"'; }
+std::string YesNo(bool value) { return value ? "Yes" : "No"; }
+std::string RectText(const os::Rect& r) {
+  using ui::IntToStr;
+  std::string text = "(";  // a literal before the first + makes GCC 12 warn falsely here
+  return text += IntToStr(r.left) + ", " + IntToStr(r.top) + ") - (" + IntToStr(r.right) + ", " +
+                 IntToStr(r.bottom) + ")";
+}
+
+std::string Text(const WindowData& w) {
+  return (w.title.empty() ? std::string("No Title") : w.title) + " \\ " + w.className + " \\ " +
+         Handle(w.handle);
+}
+
+// The values are compared first, and only those that differ written: most windows have none.
+std::vector<std::string> Differences(const Placed& a, const Placed& b) {
+  std::vector<std::string> out;
+  auto differ = [&](const char* name, const auto& before, const auto& after, auto text) {
+    if (!(before == after))
+      out.push_back(std::string(name) + ": " + text(before) + " -> " + text(after));
+  };
+  const WindowData &x = *a.window, &y = *b.window;
+  auto same = [](const os::Rect& r, const os::Rect& s) {
+    return r.left == s.left && r.top == s.top && r.right == s.right && r.bottom == s.bottom;
+  };
+  differ("Title", x.title, y.title, Quoted);
+  differ("Class", x.className, y.className, Quoted);
+  differ("Parent", a.parent, b.parent, Handle);
+  differ("Owner", x.owner, y.owner, Handle);
+  if (!same(x.window, y.window))
+    out.push_back("Window rectangle: " + RectText(x.window) + " -> " + RectText(y.window));
+  differ("Visible", x.visible, y.visible, YesNo);
+  differ("Enabled", x.enabled, y.enabled, YesNo);
+  differ("Styles", x.style, y.style, Hex);
+  differ("Extended styles", x.exStyle, y.exStyle, Hex);
+  return out;
+}
+
+}  // namespace
+
+Changes Compare(const Desktop& older, const Desktop& newer) {
+  std::vector<Placed> before, after;
+  Flatten(older.windows, 0, before);
+  Flatten(newer.windows, 0, after);
+  std::map<os::Hwnd, const Placed*> earlier, later;
+  for (const Placed& p : before) earlier.emplace(p.window->handle, &p);
+  for (const Placed& p : after) later.emplace(p.window->handle, &p);
+  // A vanished window is listed after the window that came before it and is still there.
+  std::multimap<os::Hwnd, const WindowData*> vanishedAfter;  // 0: before every window
+  os::Hwnd anchor = 0;
+  for (const Placed& p : before) {
+    if (later.count(p.window->handle)) anchor = p.window->handle;
+    else vanishedAfter.emplace(anchor, p.window);
+  }
+  Changes changes;
+  auto vanished = [&](os::Hwnd at) {
+    auto [first, last] = vanishedAfter.equal_range(at);
+    for (auto it = first; it != last; ++it) {
+      changes.list.push_back({'-', it->second->handle, Text(*it->second), {}});
+      ++changes.vanished;
+    }
+  };
+  vanished(0);
+  for (const Placed& p : after) {
+    auto found = earlier.find(p.window->handle);
+    if (found == earlier.end()) {
+      changes.list.push_back({'+', p.window->handle, Text(*p.window), {}});
+      ++changes.appeared;
+    } else {
+      if (auto details = Differences(*found->second, p); !details.empty()) {
+        changes.list.push_back({'~', p.window->handle, Text(*p.window), std::move(details)});
+        ++changes.changed;
+      }
+      vanished(p.window->handle);
+    }
+  }
+  return changes;
+}
+
+std::string ChangesText(const Changes& changes, bool crlf) {
+  const char* end = crlf ? "\r\n" : "\n";
+  std::string text = ui::IntToStr(changes.appeared) + " appeared, " +
+                     ui::IntToStr(changes.vanished) + " vanished, " +
+                     ui::IntToStr(changes.changed) + " changed" + end;
+  for (const Change& change : changes.list) {
+    text.append(1, change.kind).append(" ").append(change.text) += end;
+    for (const std::string& detail : change.details) text.append("    ").append(detail) += end;
+  }
+  return text;
+}
+
+}  // namespace DesktopData

@@ -1,0 +1,313 @@
+// The desktop as a JSON document, written and read with RapidJSON. Each record's fields are
+// one table that both directions walk.
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "app/DesktopData.h"
+#include "app/Properties.h"
+#include "app/Records.h"
+#include "ui/sysutils.h"
+
+namespace DesktopData {
+namespace {
+
+constexpr const char* kFormat = "kestrova-desktop";
+constexpr std::uint32_t kVersion = 1;
+
+// One field of a record of type T, found by its member pointer: a number (signed or not), a
+// flag, a text, a rectangle, or a fixed-size text of the record's.
+enum class Kind : unsigned char { number, integer, flag, text, rect, chars };
+template <class T>
+struct Field {
+  const char* name;
+  Kind kind;
+  union {
+    std::uint32_t T::*number;
+    std::int32_t T::*integer;
+    bool T::*flag;
+    std::string T::*text;
+    os::Rect T::*rect;
+    char* (*chars)(T&);
+  };
+  unsigned size = 0;  // of a fixed-size text
+};
+
+template <class T> constexpr Field<T> Number(const char* n, std::uint32_t T::*m) { return {n, Kind::number, {.number = m}}; }
+template <class T> constexpr Field<T> Integer(const char* n, std::int32_t T::*m) { return {n, Kind::integer, {.integer = m}}; }
+template <class T> constexpr Field<T> Flag(const char* n, bool T::*m) { return {n, Kind::flag, {.flag = m}}; }
+template <class T> constexpr Field<T> Text(const char* n, std::string T::*m) { return {n, Kind::text, {.text = m}}; }
+template <class T> constexpr Field<T> Rect(const char* n, os::Rect T::*m) { return {n, Kind::rect, {.rect = m}}; }
+template <class T> constexpr Field<T> Chars(const char* n, char* (*m)(T&), unsigned size) { return {n, Kind::chars, {.chars = m}, size}; }
+
+char* ExeFile(os::ProcessEntry32& p) { return p.szExeFile; }
+char* ModuleName(os::ModuleEntry32& m) { return m.szModule; }
+char* ModulePath(os::ModuleEntry32& m) { return m.szExePath; }
+
+using W = WindowData;
+using P = os::ProcessEntry32;
+using M = os::ModuleEntry32;
+using R = os::Rect;
+// Before "text": after it, the styles' names are written, then these, then the children.
+const Field<W> kWindowHead[] = {Number("handle", &W::handle), Text("nodeText", &W::nodeText),
+                                Text("title", &W::title), Text("class", &W::className)};
+const Field<W> kWindowTail[] = {
+    Number("processId", &W::processId), Number("threadId", &W::threadId),
+    Number("style", &W::style),         Number("exStyle", &W::exStyle),
+    Number("controlId", &W::id),        Rect("windowRect", &W::window),
+    Rect("clientRect", &W::client),     Number("owner", &W::owner),
+    Flag("visible", &W::visible),       Flag("enabled", &W::enabled),
+    Flag("minimized", &W::minimized),   Flag("maximized", &W::maximized),
+    Flag("unicode", &W::unicode),
+};
+const Field<P> kProcess[] = {
+    Number("dwSize", &P::dwSize),
+    Number("cntUsage", &P::cntUsage),
+    Number("th32ProcessID", &P::th32ProcessID),
+    Number("th32DefaultHeapID", &P::th32DefaultHeapID),
+    Number("th32ModuleID", &P::th32ModuleID),
+    Number("cntThreads", &P::cntThreads),
+    Number("th32ParentProcessID", &P::th32ParentProcessID),
+    Integer("pcPriClassBase", &P::pcPriClassBase),
+    Number("dwFlags", &P::dwFlags),
+    Chars("szExeFile", ExeFile, sizeof(P::szExeFile)),
+};
+const Field<M> kModule[] = {
+    Number("dwSize", &M::dwSize),
+    Number("th32ModuleID", &M::th32ModuleID),
+    Number("th32ProcessID", &M::th32ProcessID),
+    Number("GlblcntUsage", &M::GlblcntUsage),
+    Number("ProccntUsage", &M::ProccntUsage),
+    Number("modBaseAddr", &M::modBaseAddr),
+    Number("modBaseSize", &M::modBaseSize),
+    Number("hModule", &M::hModule),
+    Chars("szModule", ModuleName, sizeof(M::szModule)),
+    Chars("szExePath", ModulePath, sizeof(M::szExePath)),
+};
+const Field<R> kRect[] = {Integer("left", &R::left), Integer("top", &R::top),
+                          Integer("right", &R::right), Integer("bottom", &R::bottom)};
+
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+
+void String(Writer& w, const std::string& text) {
+  w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+void Put(Writer& w, const char* key, const std::string& text) {
+  w.Key(key);
+  String(w, text);
+}
+
+template <class T, std::size_t N>
+void PutFields(Writer& w, T& record, const Field<T> (&fields)[N]) {
+  for (const Field<T>& f : fields) {
+    w.Key(f.name);
+    switch (f.kind) {
+      case Kind::number: w.Uint(record.*f.number); break;
+      case Kind::integer: w.Int(record.*f.integer); break;
+      case Kind::flag: w.Bool(record.*f.flag); break;
+      case Kind::text: String(w, record.*f.text); break;
+      case Kind::rect:
+        w.StartObject();
+        PutFields(w, record.*f.rect, kRect);
+        w.EndObject();
+        break;
+      case Kind::chars: {
+        const char* chars = f.chars(record);
+        w.String(chars, static_cast<rapidjson::SizeType>(strnlen(chars, f.size)));
+        break;
+      }
+    }
+  }
+}
+
+void PutWindow(Writer& w, const WindowData& window) {
+  WindowData& d = const_cast<WindowData&>(window);  // the tables name members to change too
+  w.StartObject();
+  PutFields(w, d, kWindowHead);
+  w.Key("text");
+  if (d.text) String(w, *d.text);
+  else w.Null();
+  Put(w, "styleNames", KestrovaUnit::StyleNames(d.style));
+  Put(w, "exStyleNames", KestrovaUnit::ExStyleNames(d.exStyle));
+  PutFields(w, d, kWindowTail);
+  w.Key("children");
+  w.StartArray();
+  for (const WindowData& child : d.children) PutWindow(w, child);
+  w.EndArray();
+  w.EndObject();
+}
+
+// Numbers are read as their text (RapidJSON's own conversion brings floating point).
+template <class Number>
+bool ToNumber(const rapidjson::Value& v, Number& out) {
+  if (!v.IsString()) return false;
+  const char* end = v.GetString() + v.GetStringLength();
+  auto [stop, error] = std::from_chars(v.GetString(), end, out);
+  return error == std::errc{} && stop == end;
+}
+
+// The reading fails at the first member missing or of the wrong kind, and says which.
+class Reader {
+ public:
+  explicit Reader(std::string& error) : error_(error) {}
+
+  const rapidjson::Value* Member(const rapidjson::Value& object, const char* name) {
+    auto it = object.FindMember(name);
+    if (it != object.MemberEnd()) return &it->value;
+    Fail(name);
+    return nullptr;
+  }
+  bool Fail(const char* name) {
+    if (error_.empty()) error_ = std::string("\"") + name + "\" is missing or of the wrong kind";
+    return false;
+  }
+
+  template <class T, std::size_t N>
+  bool Fields(const rapidjson::Value& object, T& record, const Field<T> (&fields)[N]) {
+    if (!object.IsObject()) return Fail("a record");
+    for (const Field<T>& f : fields) {
+      const rapidjson::Value* v = Member(object, f.name);
+      if (!v) return false;
+      bool ok = false;
+      switch (f.kind) {
+        case Kind::number: ok = ToNumber(*v, record.*f.number); break;
+        case Kind::integer: ok = ToNumber(*v, record.*f.integer); break;
+        case Kind::flag:
+          if ((ok = v->IsBool())) record.*f.flag = v->GetBool();
+          break;
+        case Kind::text:
+          if ((ok = v->IsString())) record.*f.text = Text(*v);
+          break;
+        case Kind::rect: ok = Fields(*v, record.*f.rect, kRect); break;
+        case Kind::chars:
+          if ((ok = v->IsString())) {
+            char* chars = f.chars(record);
+            std::memset(chars, 0, f.size);
+            std::memcpy(chars, v->GetString(),
+                        std::min<std::size_t>(v->GetStringLength(), f.size - 1));
+          }
+          break;
+      }
+      if (!ok) return Fail(f.name);
+    }
+    return true;
+  }
+
+  bool Window(const rapidjson::Value& object, WindowData& d) {
+    if (!Fields(object, d, kWindowHead) || !Fields(object, d, kWindowTail)) return false;
+    const rapidjson::Value* text = Member(object, "text");  // null: the program did not answer
+    const rapidjson::Value* children = text ? Member(object, "children") : nullptr;
+    if (!children) return false;
+    if (text->IsString()) d.text = Text(*text);
+    else if (!text->IsNull()) return Fail("text");
+    return List(*children, "children", d.children,
+                [this](const rapidjson::Value& v, WindowData& w) { return Window(v, w); });
+  }
+
+  template <class T, class ReadOne>
+  bool List(const rapidjson::Value& array, const char* name, std::vector<T>& out, ReadOne read) {
+    if (!array.IsArray()) return Fail(name);
+    out.resize(array.Size());
+    for (rapidjson::SizeType i = 0; i < array.Size(); ++i) {
+      if (!read(array[i], out[i])) return false;
+    }
+    return true;
+  }
+
+ private:
+  static std::string Text(const rapidjson::Value& v) {  // a string's
+    return std::string(v.GetString(), v.GetStringLength());
+  }
+
+  std::string& error_;
+};
+
+}  // namespace
+
+std::string ToJson(const Desktop& desktop) {
+  rapidjson::StringBuffer buffer;
+  Writer w(buffer);
+  w.StartObject();
+  Put(w, "format", kFormat);
+  w.Key("version");
+  w.Uint(kVersion);
+  Put(w, "taken", desktop.taken);
+  w.Key("windows");
+  w.StartArray();
+  for (const WindowData& window : desktop.windows) PutWindow(w, window);
+  w.EndArray();
+  w.Key("processes");
+  w.StartArray();
+  for (os::ProcessEntry32 p : desktop.processes) {
+    w.StartObject();
+    PutFields(w, p, kProcess);
+    Put(w, "executable", KestrovaUnit::FileNamePart(KestrovaUnit::FieldText(p.szExeFile)));
+    w.EndObject();
+  }
+  w.EndArray();
+  w.Key("modules");
+  w.StartArray();
+  for (os::ModuleEntry32 m : desktop.modules) {
+    w.StartObject();
+    PutFields(w, m, kModule);
+    w.EndObject();
+  }
+  w.EndArray();
+  w.EndObject();
+  return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+}
+
+std::optional<Desktop> FromJson(const std::string& json, std::string& error) {
+  error.clear();
+  rapidjson::Document document;
+  document.Parse<rapidjson::kParseNumbersAsStringsFlag>(json.data(), json.size());
+  if (document.HasParseError()) {
+    error = "not JSON (at byte " +
+            ui::UIntToStr(static_cast<std::uint32_t>(document.GetErrorOffset())) + ")";
+    return std::nullopt;
+  }
+  Reader reader(error);
+  if (!document.IsObject()) {
+    reader.Fail("format");
+    return std::nullopt;
+  }
+  const rapidjson::Value* format = reader.Member(document, "format");
+  if (!format) return std::nullopt;
+  if (!format->IsString() || format->GetString() != std::string(kFormat)) {
+    error = std::string("not a desktop of this program (\"format\" is not \"") + kFormat + "\")";
+    return std::nullopt;
+  }
+  std::uint32_t version = 0;
+  const rapidjson::Value* v = reader.Member(document, "version");
+  if (!v) return std::nullopt;
+  if (!ToNumber(*v, version) || version != kVersion) {
+    error = "a version this program does not read (it reads 1)";
+    return std::nullopt;
+  }
+  Desktop desktop;
+  const rapidjson::Value* taken = reader.Member(document, "taken");
+  const rapidjson::Value* windows = taken ? reader.Member(document, "windows") : nullptr;
+  const rapidjson::Value* processes = windows ? reader.Member(document, "processes") : nullptr;
+  const rapidjson::Value* modules = processes ? reader.Member(document, "modules") : nullptr;
+  if (!modules) return std::nullopt;
+  if (!taken->IsString()) {
+    reader.Fail("taken");
+    return std::nullopt;
+  }
+  desktop.taken.assign(taken->GetString(), taken->GetStringLength());
+  const bool ok =
+      reader.List(*windows, "windows", desktop.windows,
+                  [&](const rapidjson::Value& o, WindowData& w) { return reader.Window(o, w); }) &&
+      reader.List(*processes, "processes", desktop.processes,
+                  [&](const rapidjson::Value& o, P& p) { return reader.Fields(o, p, kProcess); }) &&
+      reader.List(*modules, "modules", desktop.modules,
+                  [&](const rapidjson::Value& o, M& m) { return reader.Fields(o, m, kModule); });
+  if (!ok) return std::nullopt;
+  return desktop;
+}
+
+}  // namespace DesktopData
