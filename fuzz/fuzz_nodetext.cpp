@@ -40,14 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   desktop.beforeCall = [&](const char* call, os::Hwnd window) {
     if (window != input.handle) return;
     const std::string_view name(call);
-    if (input.race == Race::destroyedBeforeTitle && name == "GetWindowTextA") {
+    if (input.race == Race::destroyedBeforeTitle && name == "WindowText") {
       desktop.Destroy(window);
       title.clear();
       className.clear();
-    } else if (input.race == Race::destroyedBeforeClass && name == "GetClassNameA") {
+    } else if (input.race == Race::destroyedBeforeClass && name == "ClassName") {
       desktop.Destroy(window);
       className.clear();
-    } else if (input.race == Race::retitled && name == "GetClassNameA") {
+    } else if (input.race == Race::retitled && name == "ClassName") {
       desktop.SetTitle(window, input.newTitle);  // too late for this text
     }
   };

@@ -225,7 +225,7 @@ TEST_F(LoadedTree, WindowDestroyedBetweenBeingFoundAndCheckedGetsNoNode) {
 TEST_F(LoadedTree, WindowDestroyedBetweenBeingCheckedAndNamedStillGetsANode) {
   Start();
   sim.desktop.beforeCall = [&](const char* call, os::Hwnd w) {
-    if (std::string(call) == "GetWindowTextA" && w == empty) sim.desktop.Destroy(empty);
+    if (std::string(call) == "WindowText" && w == empty) sim.desktop.Destroy(empty);
   };
   Update();
   ASSERT_NE(ChildFor(WindowsNode, empty), nullptr);

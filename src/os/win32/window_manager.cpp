@@ -6,6 +6,8 @@
 #include <atomic>
 #include <string>
 
+#include "os/win32/utf8.h"
+
 namespace os::win32 {
 namespace {
 
@@ -28,11 +30,30 @@ Hwnd RealWindowManager::GetWindow(Hwnd window, unsigned cmd) {
   return FromHwnd(::GetWindow(ToHwnd(window), cmd));
 }
 bool RealWindowManager::IsWindow(Hwnd window) { return ::IsWindow(ToHwnd(window)) != 0; }
-int RealWindowManager::GetWindowTextA(Hwnd window, char* buffer, int size) {
-  return ::GetWindowTextA(ToHwnd(window), buffer, size);
+namespace {
+
+// A read into a buffer of size units (up to 256 here: the callers' limits), in UTF-8.
+template <typename Read>
+std::string ReadBounded(int size, Read read) {
+  wchar_t buffer[257];
+  if (size <= 0) return {};
+  size = std::min(size, 257);
+  buffer[0] = L'\0';
+  const int units = std::clamp(read(buffer, size), 0, size - 1);
+  return NarrowRead(buffer, static_cast<std::size_t>(units), units == size - 1);
 }
-int RealWindowManager::GetClassNameA(Hwnd window, char* buffer, int size) {
-  return ::GetClassNameA(ToHwnd(window), buffer, size);
+
+}  // namespace
+
+std::string RealWindowManager::WindowText(Hwnd window, int size) {
+  return ReadBounded(size, [&](wchar_t* buffer, int n) {
+    return ::GetWindowTextW(ToHwnd(window), buffer, n);
+  });
+}
+std::string RealWindowManager::ClassName(Hwnd window, int size) {
+  return ReadBounded(size, [&](wchar_t* buffer, int n) {
+    return ::GetClassNameW(ToHwnd(window), buffer, n);
+  });
 }
 bool RealWindowManager::EnumChildWindows(Hwnd parent, EnumProc proc, std::intptr_t value) {
   EnumContext context{proc, value};
@@ -119,16 +140,16 @@ DWORD WINAPI AskForText(void* parameter) {
   auto* request = static_cast<TextRequest*>(parameter);
   constexpr UINT kFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
   DWORD_PTR length = 0;
-  if (SendMessageTimeoutA(request->window, WM_GETTEXTLENGTH, 0, 0, kFlags, request->timeoutMs,
+  if (SendMessageTimeoutW(request->window, WM_GETTEXTLENGTH, 0, 0, kFlags, request->timeoutMs,
                           &length)) {
-    std::string buffer(std::min<std::size_t>(length, request->maxLength) + 1, '\0');
+    std::wstring buffer(std::min<std::size_t>(length, request->maxLength) + 1, L'\0');
     DWORD_PTR copied = 0;
-    if (SendMessageTimeoutA(request->window, WM_GETTEXT, buffer.size(),
+    if (SendMessageTimeoutW(request->window, WM_GETTEXT, buffer.size(),
                             reinterpret_cast<LPARAM>(buffer.data()), kFlags, request->timeoutMs,
                             &copied)) {
       // The text may have changed between the two messages: what was written, to its zero.
-      buffer.resize(std::min<std::size_t>(copied, buffer.size() - 1));
-      request->text = buffer.substr(0, buffer.find('\0'));
+      const std::size_t units = std::min<std::size_t>(copied, buffer.size() - 1);
+      request->text = NarrowRead(buffer.data(), units, units == request->maxLength);
       request->answered = true;
     }
   }
@@ -287,6 +308,13 @@ bool RealWindowManager::ScreenToClient(Hwnd window, Point* point) {
   if (!::ScreenToClient(ToHwnd(window), &p)) return false;
   *point = {p.x, p.y};
   return true;
+}
+
+std::string RealWindowManager::LowerCase(std::string_view text) {
+  std::wstring wide = Widen(text);
+  if (wide.empty()) return {};
+  CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  return Narrow(wide);
 }
 
 }  // namespace os::win32

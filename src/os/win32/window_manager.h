@@ -7,8 +7,8 @@ class RealWindowManager final : public WindowManager {
  public:
   Hwnd GetWindow(Hwnd window, unsigned cmd) override;
   bool IsWindow(Hwnd window) override;
-  int GetWindowTextA(Hwnd window, char* buffer, int size) override;
-  int GetClassNameA(Hwnd window, char* buffer, int size) override;
+  std::string WindowText(Hwnd window, int size) override;
+  std::string ClassName(Hwnd window, int size) override;
   bool EnumChildWindows(Hwnd parent, EnumProc proc, std::intptr_t value) override;
   Hwnd GetParent(Hwnd window) override;
   bool GetWindowRect(Hwnd window, Rect* rect) override;
@@ -36,6 +36,7 @@ class RealWindowManager final : public WindowManager {
   Hwnd WindowFromPoint(Point screen) override;
   Hwnd ChildWindowFromPointEx(Hwnd parent, Point client, unsigned flags) override;
   bool ScreenToClient(Hwnd window, Point* point) override;
+  std::string LowerCase(std::string_view text) override;
 };
 
 }  // namespace os::win32
