@@ -5,12 +5,18 @@
 namespace os::win32 {
 
 std::wstring Widen(std::string_view text) {
-  if (text.empty()) return {};
+  std::wstring wide;
+  Widen(text, wide);
+  return wide;
+}
+
+void Widen(std::string_view text, std::wstring& out) {
+  out.clear();
+  if (text.empty()) return;
   const int size = static_cast<int>(text.size());
   const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), units);
-  return wide;
+  out.resize(static_cast<std::size_t>(units));
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, out.data(), units);
 }
 
 std::string Narrow(std::wstring_view text) {

@@ -6,6 +6,8 @@
 namespace os::win32 {
 
 std::wstring Widen(std::string_view text);
+// Into a buffer kept by the caller, so that converting text after text allocates once.
+void Widen(std::string_view text, std::wstring& out);
 // A half of a surrogate pair without its other half becomes U+FFFD, as the system converts it.
 std::string Narrow(std::wstring_view text);
 // What a read of at most units UTF-16 units gave, with a pair's first half left alone at its

@@ -201,11 +201,11 @@ std::uint32_t RealWindowManager::GetClassLongW(Hwnd window, int index) {
 
 namespace {
 
-BOOL CALLBACK AddProp(HWND, LPSTR name, HANDLE data, ULONG_PTR list) {
+BOOL CALLBACK AddProp(HWND, LPWSTR name, HANDLE data, ULONG_PTR list) {
   const auto key = reinterpret_cast<std::uintptr_t>(name);
   WindowProp prop;
   // A property set by atom is given by its atom alone, in the low word.
-  prop.name = key >> 16 ? std::string(name) : std::string("#").append(std::to_string(key));
+  prop.name = key >> 16 ? Narrow(name) : std::string("#").append(std::to_string(key));
   prop.value = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data));
   reinterpret_cast<std::vector<WindowProp>*>(list)->push_back(std::move(prop));
   return TRUE;
@@ -242,7 +242,7 @@ DWORD WINAPI AskMessage(void* parameter) {
 
 std::vector<WindowProp> RealWindowManager::GetProps(Hwnd window) {
   std::vector<WindowProp> props;
-  EnumPropsExA(ToHwnd(window), AddProp, reinterpret_cast<LPARAM>(&props));
+  EnumPropsExW(ToHwnd(window), AddProp, reinterpret_cast<LPARAM>(&props));
   return props;
 }
 
@@ -269,12 +269,12 @@ SendResult RealWindowManager::SendMessageWithin(Hwnd window, unsigned message,
 
 bool RealWindowManager::GetFontInfo(std::uint32_t font, FontInfo* info) {
   const auto handle = reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(font));
-  LOGFONTA logFont{};
+  LOGFONTW logFont{};
   if (!font || GetObjectType(handle) != OBJ_FONT ||
-      GetObjectA(handle, sizeof logFont, &logFont) == 0)
+      GetObjectW(handle, sizeof logFont, &logFont) == 0)
     return false;
-  logFont.lfFaceName[LF_FACESIZE - 1] = '\0';
-  info->face = logFont.lfFaceName;
+  logFont.lfFaceName[LF_FACESIZE - 1] = L'\0';
+  info->face = Narrow(logFont.lfFaceName);
   info->height = logFont.lfHeight;
   return true;
 }
