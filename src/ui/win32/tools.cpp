@@ -170,14 +170,20 @@ class FindDialogPeer final : public FindPeer {
       return;
     }
     if (request.Flags & FR_FINDNEXT) {
-      dialog_.DoFind(os::win32::Narrow(text_), (request.Flags & FR_MATCHCASE) != 0, (request.Flags & FR_DOWN) != 0);
+      // The box's own text: this Wine's (8.0) comdlg32 reads it with the 8-bit call and hands
+      // it on in the code page, every other character a "?"; the box holds it whole.
+      wchar_t typed[kFindLength] = {};
+      const UINT units = GetDlgItemTextW(window_, edt1, typed, kFindLength);
+      const std::wstring_view shown = units ? std::wstring_view(typed, units) : std::wstring_view(text_);
+      dialog_.DoFind(os::win32::Narrow(shown), (request.Flags & FR_MATCHCASE) != 0, (request.Flags & FR_DOWN) != 0);
     }
   }
 
  private:
   Win32Backend& backend_;
   TFindDialog& dialog_;
-  wchar_t text_[256] = {};
+  static constexpr int kFindLength = 256;  // the text to find, with its zero
+  wchar_t text_[kFindLength] = {};
   FINDREPLACEW request_{};
   HWND window_ = nullptr;
 };
