@@ -60,6 +60,7 @@ TEST_F(Details, TitleAndClassOutsideTheCodePageAreShownAsTheyAre) {
   const os::Hwnd w = sim.desktop.Create(0, os::sim::WindowParams{.title = "Тест 日本語 éè ✓ 😀",
                                             .className = "UniTest_Ж日"});
   Update();
+  targetNode = ChildFor(WindowsNode, target);  // the update made new nodes
   Select(ChildFor(WindowsNode, w));
   EXPECT_EQ(form->CaptionLabel->Caption(), "Caption = Тест 日本語 éè ✓ 😀");
   EXPECT_EQ(form->ClassLabel->Caption(), "Window Class = UniTest_Ж日");
