@@ -81,6 +81,8 @@ TEST_F(RealWindows, TextsOutsideTheCodePageArriveAsTheyAre) {
       {std::wstring(254, L'a') + pair, 256, std::string(254, 'a')},         // would be split
       {L"\u0416" + pair + L"x", 3, "Ж"},
       {L"\u0416" + pair + L"x", 4, "Ж😀"},
+      {std::wstring(299, L'a') + pair, 302, std::string(299, 'a') + "😀"},  // a larger buffer
+      {std::wstring(299, L'a') + pair, 301, std::string(299, 'a')},
   };
   for (const Case& c : cases) {
     SetWindowTextW(w, c.title.c_str());

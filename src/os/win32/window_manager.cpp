@@ -32,12 +32,18 @@ Hwnd RealWindowManager::GetWindow(Hwnd window, unsigned cmd) {
 bool RealWindowManager::IsWindow(Hwnd window) { return ::IsWindow(ToHwnd(window)) != 0; }
 namespace {
 
-// A read into a buffer of size units (up to 256 here: the callers' limits), in UTF-8.
+// A read into a buffer of size units, in UTF-8. The node texts' reads (256 and 79 units) fit
+// the buffer on the stack: thousands of them are made in a rebuild.
 template <typename Read>
 std::string ReadBounded(int size, Read read) {
-  wchar_t buffer[257];
   if (size <= 0) return {};
-  size = std::min(size, 257);
+  wchar_t small[256];
+  std::wstring large;
+  wchar_t* buffer = small;
+  if (size > static_cast<int>(std::size(small))) {
+    large.resize(static_cast<std::size_t>(size));
+    buffer = large.data();
+  }
   buffer[0] = L'\0';
   const int units = std::clamp(read(buffer, size), 0, size - 1);
   return NarrowRead(buffer, static_cast<std::size_t>(units), units == size - 1);
