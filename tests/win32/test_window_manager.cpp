@@ -83,6 +83,7 @@ TEST_F(RealWindows, TextsOutsideTheCodePageArriveAsTheyAre) {
       {L"\u0416" + pair + L"x", 4, "Ж😀"},
       {std::wstring(299, L'a') + pair, 302, std::string(299, 'a') + "😀"},  // a larger buffer
       {std::wstring(299, L'a') + pair, 301, std::string(299, 'a')},
+      {std::wstring(L"a\xD800") + L"b", 256, "a\xEF\xBF\xBD" "b"},  // a lone half: U+FFFD
   };
   for (const Case& c : cases) {
     SetWindowTextW(w, c.title.c_str());
