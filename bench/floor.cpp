@@ -1,6 +1,6 @@
 // The floor of the benchmark: the least a program can do to show what "Update" shows. It makes
 // the same window-manager and snapshot calls as the rebuild (the Z-order walk with IsWindow,
-// GetWindowTextA and GetClassNameA, EnumChildWindows with GetParent one level ahead, the module
+// GetWindowTextW and GetClassNameW, EnumChildWindows with GetParent one level ahead, the module
 // and process snapshots) and inserts the same items into a plain tree-view control with
 // TVM_INSERTITEM, with redrawing off throughout and every image given at insertion; nothing
 // else. Opening a window node loads the next level with the same calls. Asked with
@@ -36,16 +36,17 @@ HWND g_form = nullptr;
 HWND g_tree = nullptr;
 
 // A window node keeps its window in lParam; roots and the other branches keep 0.
-HTREEITEM Insert(HTREEITEM parent, const char* text, int image, HWND window) {
-  TVINSERTSTRUCTA insert{};
+// Texts go in as UTF-16, as the program gives them.
+HTREEITEM Insert(HTREEITEM parent, const wchar_t* text, int image, HWND window) {
+  TVINSERTSTRUCTW insert{};
   insert.hParent = parent ? parent : TVI_ROOT;
   insert.hInsertAfter = TVI_LAST;
   insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-  insert.item.pszText = const_cast<char*>(text);
+  insert.item.pszText = const_cast<wchar_t*>(text);
   insert.item.iImage = image;
   insert.item.lParam = reinterpret_cast<LPARAM>(window);
   return reinterpret_cast<HTREEITEM>(
-      SendMessageA(g_tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+      SendMessageW(g_tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
 void SetImage(HTREEITEM item, int image) {
@@ -57,13 +58,13 @@ void SetImage(HTREEITEM item, int image) {
 }
 
 // "Title \ Class \ handle", as the program names a window.
-void NodeText(HWND window, char (&out)[400]) {
-  char title[256] = {};
-  char className[80] = {};
-  GetWindowTextA(window, title, 256);
-  GetClassNameA(window, className, 79);
-  std::snprintf(out, sizeof out, "%s \\ %s \\ %ld", title[0] ? title : "No Title", className,
-                static_cast<long>(reinterpret_cast<INT_PTR>(window)));
+void NodeText(HWND window, wchar_t (&out)[400]) {
+  wchar_t title[256] = {};
+  wchar_t className[80] = {};
+  GetWindowTextW(window, title, 256);
+  GetClassNameW(window, className, 79);
+  std::swprintf(out, std::size(out), L"%ls \\ %ls \\ %ld", title[0] ? title : L"No Title",
+                className, static_cast<long>(reinterpret_cast<INT_PTR>(window)));
 }
 
 BOOL CALLBACK Collect(HWND window, LPARAM list) {
@@ -91,14 +92,20 @@ struct Field {
 // divides between the system's calls and the tree control.
 struct Planned {
   int depth;  // 0 for a root
-  std::string text;
+  std::wstring text;
   int image;
   HWND window;
 };
 std::vector<Planned> g_plan;
 
-void Plan(int depth, const char* text, int image, HWND window) {
+void Plan(int depth, const wchar_t* text, int image, HWND window) {
   g_plan.push_back({depth, text, image, window});
+}
+// A record's text, in the code page: the program shows it converted too.
+void Plan(int depth, const char* text, int image, HWND window) {
+  wchar_t wide[400];
+  if (!MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 400)) wide[0] = L'\0';
+  Plan(depth, wide, image, window);
 }
 
 // The root's image follows its children, known only once they have been read.
@@ -169,7 +176,7 @@ void Windows() {
   const std::size_t root = g_plan.size();
   PlanRoot("Windows");
   std::vector<HWND> scratch, kids;
-  char text[400];
+  wchar_t text[400];
   for (HWND top : tops) {
     NodeText(top, text);
     DirectChildren(top, scratch, kids);
@@ -237,7 +244,7 @@ void Open(HTREEITEM item, LPARAM window) {
   std::vector<HTREEITEM> children;
   for (HTREEITEM c = Next(item, TVGN_CHILD); c; c = Next(c, TVGN_NEXT)) children.push_back(c);
   std::vector<HWND> scratch, kids;
-  char text[400];
+  wchar_t text[400];
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     if (Next(*it, TVGN_CHILD)) continue;
     HWND child = reinterpret_cast<HWND>(ParamOf(*it));
@@ -257,7 +264,7 @@ void LoadBelow(HTREEITEM item, HWND window) {
   if (!Next(item, TVGN_CHILD)) {
     std::vector<HWND> kids;
     for (HWND w = GetWindow(window, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) kids.push_back(w);
-    char text[400];
+    wchar_t text[400];
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
       NodeText(*it, text);
       Insert(item, text, 0, *it);
@@ -490,9 +497,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   const double settingsDone = Now();
 
   // Three empty roots, as the program starts.
-  Insert(nullptr, "Windows", 1, nullptr);
-  Insert(nullptr, "Processes", 1, nullptr);
-  Insert(nullptr, "Modules", 1, nullptr);
+  Insert(nullptr, L"Windows", 1, nullptr);
+  Insert(nullptr, L"Processes", 1, nullptr);
+  Insert(nullptr, L"Modules", 1, nullptr);
   ShowWindow(g_form, place.max ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   UpdateWindow(g_form);
   const double paintDone = Now();

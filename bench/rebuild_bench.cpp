@@ -35,8 +35,8 @@ class UncountedDesktop final : public os::WindowManager {
   explicit UncountedDesktop(os::sim::Desktop& d) : d_(d) {}
   Hwnd GetWindow(Hwnd w, unsigned cmd) override { Outside o; return d_.GetWindow(w, cmd); }
   bool IsWindow(Hwnd w) override { Outside o; return d_.IsWindow(w); }
-  int GetWindowTextA(Hwnd w, char* b, int n) override { Outside o; return d_.GetWindowTextA(w, b, n); }
-  int GetClassNameA(Hwnd w, char* b, int n) override { Outside o; return d_.GetClassNameA(w, b, n); }
+  std::string WindowText(Hwnd w, int n) override { Outside o; return d_.WindowText(w, n); }
+  std::string ClassName(Hwnd w, int n) override { Outside o; return d_.ClassName(w, n); }
   bool EnumChildWindows(Hwnd parent, os::EnumProc proc, std::intptr_t value) override {
     Outside o;
     Callback callback{proc, value};
@@ -72,6 +72,7 @@ class UncountedDesktop final : public os::WindowManager {
     return d_.SendMessageWithin(w, m, wp, lp, t, r);
   }
   bool GetFontInfo(std::uint32_t f, os::FontInfo* i) override { Outside o; return d_.GetFontInfo(f, i); }
+  std::string LowerCase(std::string_view t) override { Outside o; return d_.LowerCase(t); }
   bool GetCursorPos(os::Point* p) override { Outside o; return d_.GetCursorPos(p); }
   Hwnd WindowFromPoint(os::Point p) override { Outside o; return d_.WindowFromPoint(p); }
   Hwnd ChildWindowFromPointEx(Hwnd w, os::Point p, unsigned f) override {
@@ -88,10 +89,6 @@ class UncountedDesktop final : public os::WindowManager {
   Hwnd GetTopWindow() override { Outside o; return d_.GetTopWindow(); }
   std::string GetWindowTextUtf8(Hwnd w) override { Outside o; return d_.GetWindowTextUtf8(w); }
   std::string GetClassNameUtf8(Hwnd w) override { Outside o; return d_.GetClassNameUtf8(w); }
-  bool GetTextTimeoutUtf8(Hwnd w, unsigned t, int n, std::string& s) override {
-    Outside o;
-    return d_.GetTextTimeoutUtf8(w, t, n, s);
-  }
 
  private:
   struct Callback {
@@ -288,18 +285,18 @@ void BM_SimCalls(benchmark::State& state) {
   os::sim::Desktop& d = program.sim.desktop;
   const Hwnd form = static_cast<Hwnd>(program.form->Handle());
   std::vector<Hwnd> seen;
-  char title[256], className[80];
+  std::string title, className;
   for (auto _ : state) {
     for (Hwnd w = d.GetWindow(form, os::kHwndFirst); w; w = d.GetWindow(w, os::kHwndNext)) {
       if (!d.IsWindow(w)) continue;
-      d.GetWindowTextA(w, title, 256);
-      d.GetClassNameA(w, className, 79);
+      title = d.WindowText(w, 256);
+      className = d.ClassName(w, 79);
       seen.clear();
       d.EnumChildWindows(w, CountProc, reinterpret_cast<std::intptr_t>(&seen));
       for (Hwnd c : program.sim.desktop.Children(w)) {
         d.GetParent(c);
-        d.GetWindowTextA(c, title, 256);
-        d.GetClassNameA(c, className, 79);
+        title = d.WindowText(c, 256);
+        className = d.ClassName(c, 79);
       }
       benchmark::DoNotOptimize(title);
     }

@@ -17,14 +17,16 @@ using KestrovaUnit::WindowsNode;
 using os::Hwnd;
 
 // The text searched for, folded once when case does not matter; each node's text is folded
-// as it is compared. Folding is ASCII's, as the C locale's tolower.
+// as it is compared. Folding is the system's (CharLowerBuffW); for a text all of ASCII that is
+// A-Z alone, in every language, so such a text is folded here without a call.
 class Needle {
  public:
-  Needle(std::string_view text, bool matchCase) : text_(text), matchCase_(matchCase) {
-    if (!matchCase_) std::transform(text_.begin(), text_.end(), text_.begin(), Fold);
-  }
+  Needle(std::string_view text, bool matchCase)
+      : text_(matchCase ? std::string(text) : Windows().LowerCase(text)), matchCase_(matchCase) {}
   bool In(std::string_view text) const {
     if (matchCase_) return text.find(text_) != std::string_view::npos;
+    if (std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }))
+      return Windows().LowerCase(text).find(text_) != std::string::npos;
     return std::search(text.begin(), text.end(), text_.begin(), text_.end(),
                        [](char a, char b) { return Fold(a) == b; }) != text.end();
   }

@@ -56,13 +56,13 @@ class Reader {
     if (options_.texts && !wm_.IsWindow(h)) return std::nullopt;
     WindowData w;
     w.handle = h;
-    if (options_.nodeTexts) w.nodeText = system_.AnsiToUtf8(KestrovaUnit::WindowNodeText(h));
+    if (options_.nodeTexts) w.nodeText = KestrovaUnit::WindowNodeText(h);
     w.title = wm_.GetWindowTextUtf8(h);
     w.className = wm_.GetClassNameUtf8(h);
     if (top || options_.details) w.threadId = wm_.GetWindowThreadProcessId(h, &w.processId);
     if (options_.texts && !silent_.count(w.processId)) {
       std::string text;
-      if (wm_.GetTextTimeoutUtf8(h, kTextWaitMs, kLongestText, text)) w.text = std::move(text);
+      if (wm_.GetTextTimeout(h, kTextWaitMs, kLongestText, text)) w.text = std::move(text);
       else silent_.insert(w.processId);  // one wait for a program that does not answer
     }
     w.style = wm_.GetWindowLongA(h, os::kGwlStyle);

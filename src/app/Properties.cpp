@@ -12,6 +12,7 @@
 #include "app/Nodes.h"
 #include "app/Records.h"
 #include "app/WindowActions.h"
+#include "os/utf16.h"
 #include "resource.h"
 #include "ui/clipbrd.h"
 #include "ui/menus.h"
@@ -161,15 +162,15 @@ PropertyList WindowProperties(os::Hwnd h) {
   os::WindowManager& wm = Windows();
   const PropertyList gone{{"Window", HandleValue(h) + " no longer exists"}};
   if (!wm.IsWindow(h)) return gone;
-  char title[256] = {};
-  char className[80] = {};
-  wm.GetWindowTextA(h, title, 256);
-  wm.GetClassNameA(h, className, 79);
-  title[255] = className[79] = '\0';
+  const std::string title = wm.WindowText(h, 256);
+  const std::string className = wm.ClassName(h, 79);
   std::string text;
-  const bool answered = wm.GetTextTimeout(h, kTextWaitMs, kLongestText + 1, text);
-  if (answered && text.size() > kLongestText) {
-    text.resize(kLongestText);
+  // Counted in UTF-16 units, as the system counts a text. Two more than are shown are asked
+  // for: a read that cuts a surrogate pair gives one unit less, and a longer text must still
+  // show as cut.
+  const bool answered = wm.GetTextTimeout(h, kTextWaitMs, kLongestText + 2, text);
+  if (answered && os::Utf16Length(text) > kLongestText) {
+    text.resize(os::Utf16Prefix(text, kLongestText).size());
     text += "...";
   }
   std::uint32_t processId = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "os/snapshots.h"
+#include "ui/forms.h"
 
 namespace KestrovaUnit {
 
@@ -26,11 +27,13 @@ class OwnedSnapshot {
   os::SnapshotHandle handle_;
 };
 
-// The text of a fixed-size field up to its first NUL; a field without one ends with the field,
-// never past it.
+// The text of a fixed-size field up to its first NUL, in UTF-8; a field without one ends with
+// the field, never past it.
 template <std::size_t N>
 std::string FieldText(const char (&field)[N]) {
-  return std::string(field, std::find(field, field + N, '\0'));
+  const auto end = std::find(field, field + N, '\0');
+  return ui::Application->Os().snapshots->RecordText(
+      std::string_view(field, static_cast<std::size_t>(end - field)));
 }
 
 // The text after the last "\" or ":"; the whole text when it holds neither.

@@ -73,12 +73,7 @@ void Change(const PropertiesTarget& t, os::Hwnd window, const os::WindowChange& 
   Refresh(t);
 }
 
-std::string Title(os::Hwnd window) {
-  char title[256] = {};
-  Wm().GetWindowTextA(window, title, 256);
-  title[255] = '\0';
-  return title;
-}
+std::string Title(os::Hwnd window) { return Wm().GetWindowTextUtf8(window); }
 
 void SetTitle(const PropertiesTarget& t) {
   if (!Exists(t)) return Gone();

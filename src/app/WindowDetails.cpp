@@ -16,20 +16,16 @@ void TKestrovaWindow::ClearCaptions() {
 }
 
 void TKestrovaWindow::SetCaptions(os::Hwnd handle) {
-  char title[256] = {};
-  char className[80] = {};
   os::Rect rect;
   if (!Windows().GetWindowRect(handle, &rect)) {
     CaptionLabel->SetCaption("Caption Not Available");
     return;
   }
-  Windows().GetWindowTextA(handle, title, 256);
-  Windows().GetClassNameA(handle, className, 79);
-  title[255] = '\0';
-  className[79] = '\0';
+  const std::string title = Windows().WindowText(handle, 256);
+  const std::string className = Windows().ClassName(handle, 79);
   KidCount = 0;
   Windows().EnumChildWindows(handle, CountKidProc, 0);
-  const std::string titleText = title[0] ? title : "No Title";
+  const std::string titleText = title.empty() ? "No Title" : title;
 
   // Read once: another program's window may change between two reads.
   const bool visible = Windows().IsWindowVisible(handle);
@@ -48,7 +44,7 @@ void TKestrovaWindow::SetCaptions(os::Hwnd handle) {
   LblWidth->SetCaption("Width " + IntToStr(difference(rect.right, rect.left)));
   LblHeight->SetCaption("Height " + IntToStr(difference(rect.bottom, rect.top)));
   CaptionLabel->SetCaption("Caption = " + titleText);
-  ClassLabel->SetCaption(std::string("Window Class = ") + className);
+  ClassLabel->SetCaption("Window Class = " + className);
   ShowWindowBtn->SetEnabled(!visible);
   HideWindowBtn->SetEnabled(visible);
 }

@@ -14,14 +14,10 @@ std::string HandleText(os::Hwnd handle) { return ui::IntToStr(static_cast<std::i
 }  // namespace
 
 std::string WindowNodeText(os::Hwnd handle) {
-  char title[256] = {};
-  char className[80] = {};
-  Windows().GetWindowTextA(handle, title, 256);
-  Windows().GetClassNameA(handle, className, 79);
-  // A window destroyed between the two reads may leave either unterminated.
-  title[255] = '\0';
-  className[79] = '\0';
-  const std::string_view titlePart = title[0] ? title : "No Title";
+  // Buffers of 256 and 79 UTF-16 units: a title of at most 255, a class name of at most 78.
+  const std::string title = Windows().WindowText(handle, 256);
+  const std::string className = Windows().ClassName(handle, 79);
+  const std::string_view titlePart = title.empty() ? std::string_view("No Title") : title;
   const std::string_view classPart = className;
   const std::string handlePart = HandleText(handle);  // short enough to need no allocation
   // One allocation for the whole text: thousands of nodes are named in a rebuild.

@@ -3,6 +3,8 @@
 // system's, so a record can be filled from the system's by a plain copy.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace os {
 
@@ -71,6 +73,9 @@ class Snapshots {
   virtual bool Module32First(SnapshotHandle snapshot, ModuleEntry32* entry) = 0;
   virtual bool Module32Next(SnapshotHandle snapshot, ModuleEntry32* entry) = 0;
   virtual void CloseHandle(SnapshotHandle snapshot) = 0;  // any value, 0 and invalid ones too
+  // A record's text in UTF-8, as the program holds text: the records are the 8-bit ones, in
+  // the ANSI code page.
+  virtual std::string RecordText(std::string_view text) = 0;
 };
 
 }  // namespace os

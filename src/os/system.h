@@ -24,8 +24,6 @@ class System {
   virtual LocalTime Now() = 0;
   // The time now in UTC, ISO 8601 to the second: "2024-05-06T07:08:09Z".
   virtual std::string UtcNow() = 0;
-  // A text of the system's 8-bit code page in UTF-8.
-  virtual std::string AnsiToUtf8(const std::string& text) = 0;
 };
 
 // The operating system as the program sees it: real under Windows, simulated in tests.

@@ -1,8 +1,10 @@
 #pragma once
-// The desktop's window manager as the window tree and the details panel use it: the 8-bit user32
+// The desktop's window manager as the window tree and the details panel use it: the user32
 // calls, with handles as plain 32-bit values so that the same code runs on a simulated desktop.
+// Texts are UTF-8; the system's Unicode (W) calls read them, so every character arrives as it is.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace os {
@@ -110,9 +112,11 @@ class WindowManager {
   virtual ~WindowManager() = default;
   virtual Hwnd GetWindow(Hwnd window, unsigned cmd) = 0;
   virtual bool IsWindow(Hwnd window) = 0;
-  // Both read at most size-1 characters and end the text with a zero; give the length read.
-  virtual int GetWindowTextA(Hwnd window, char* buffer, int size) = 0;
-  virtual int GetClassNameA(Hwnd window, char* buffer, int size) = 0;
+  // The title and the class's name as GetWindowTextW and GetClassNameW read them into a buffer
+  // of size UTF-16 units: at most size - 1 units, never half of a surrogate pair, to the first
+  // zero. "" for no window.
+  virtual std::string WindowText(Hwnd window, int size) = 0;
+  virtual std::string ClassName(Hwnd window, int size) = 0;
   // Calls proc for every descendant of parent, on this thread, before returning.
   virtual bool EnumChildWindows(Hwnd parent, EnumProc proc, std::intptr_t value) = 0;
   virtual Hwnd GetParent(Hwnd window) = 0;
@@ -136,8 +140,9 @@ class WindowManager {
   virtual bool IsIconic(Hwnd window) = 0;
   virtual bool IsWindowUnicode(Hwnd window) = 0;
   // The text the window gives for WM_GETTEXT, asked with SendMessageTimeout and
-  // SMTO_ABORTIFHUNG, waiting at most timeoutMs for each message; at most maxLength
-  // characters. False when the window did not answer in time (or is gone).
+  // SMTO_ABORTIFHUNG, waiting at most timeoutMs for each message; at most maxLength UTF-16
+  // units, never half of a surrogate pair. False when the window did not answer in time (or is
+  // gone).
   virtual bool GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength, std::string& text) = 0;
   // Pixels per inch of the window; 0 where the system does not report it.
   virtual unsigned GetDpiForWindow(Hwnd window) = 0;
@@ -166,16 +171,16 @@ class WindowManager {
   // the flags say; 0 when the point is outside parent.
   virtual Hwnd ChildWindowFromPointEx(Hwnd parent, Point client, unsigned flags) = 0;
   virtual bool ScreenToClient(Hwnd window, Point* point) = 0;
+  // The text in lower case, character by character as CharLowerBuffW maps them (the same
+  // number of UTF-16 units): the system's folding, whatever the language.
+  virtual std::string LowerCase(std::string_view text) = 0;
 
   // The desktop's first top-level window, the top of its Z order; 0 for none.
   virtual Hwnd GetTopWindow() = 0;
-  // Read with the Unicode functions and given as UTF-8: the 8-bit ones turn what is outside
-  // the code page into "?". "" for no window.
+  // The whole title and class name, whatever their length (WindowText and ClassName read
+  // them into the node texts' buffers). "" for no window.
   virtual std::string GetWindowTextUtf8(Hwnd window) = 0;
   virtual std::string GetClassNameUtf8(Hwnd window) = 0;
-  // GetTextTimeout by the Unicode message, the text as UTF-8; maxLength counts UTF-16 units.
-  virtual bool GetTextTimeoutUtf8(Hwnd window, unsigned timeoutMs, int maxLength,
-                                  std::string& text) = 0;
   // Acting on windows. A change is asked of the window's thread without waiting on it for more
   // than timeoutMs; a thread that does not answer by then gets it when it answers again, and
   // keeps at most one helper waiting on it however many changes and reads come meanwhile.

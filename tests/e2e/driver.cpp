@@ -213,6 +213,65 @@ std::string NodeText(HWND window) {
   return title + " \\ " + WindowClass(window) + " \\ " + HandleText(window);
 }
 
+std::string Utf8(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int n = static_cast<int>(text.size());
+  std::string out(static_cast<std::size_t>(
+                      WideCharToMultiByte(CP_UTF8, 0, text.data(), n, nullptr, 0, nullptr, nullptr)),
+                  '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), n, out.data(), static_cast<int>(out.size()),
+                      nullptr, nullptr);
+  return out;
+}
+
+std::wstring Utf16(std::string_view text) {
+  if (text.empty()) return {};
+  const int n = static_cast<int>(text.size());
+  std::wstring out(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), n, nullptr, 0)),
+                   L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), n, out.data(), static_cast<int>(out.size()));
+  return out;
+}
+
+std::string Ansi(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int n = static_cast<int>(text.size());
+  std::string out(static_cast<std::size_t>(
+                      WideCharToMultiByte(CP_ACP, 0, text.data(), n, nullptr, 0, nullptr, nullptr)),
+                  '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), n, out.data(), static_cast<int>(out.size()),
+                      nullptr, nullptr);
+  return out;
+}
+
+namespace {
+
+std::string WideRead(int length, const wchar_t* buffer, int size) {
+  std::wstring_view read(buffer, static_cast<std::size_t>(std::clamp(length, 0, size - 1)));
+  if (static_cast<int>(read.size()) == size - 1 && !read.empty() && read.back() >= 0xD800 &&
+      read.back() < 0xDC00)
+    read.remove_suffix(1);
+  return Utf8(read);
+}
+
+}  // namespace
+
+std::string WindowTitleW(HWND window) {
+  wchar_t buffer[256] = {};
+  return WideRead(GetWindowTextW(window, buffer, 256), buffer, 256);
+}
+
+std::string WindowClassW(HWND window) {
+  wchar_t buffer[79] = {};
+  return WideRead(GetClassNameW(window, buffer, 79), buffer, 79);
+}
+
+std::string NodeTextW(HWND window) {
+  std::string title = WindowTitleW(window);
+  if (title.empty()) title = "No Title";
+  return title + " \\ " + WindowClassW(window) + " \\ " + HandleText(window);
+}
+
 std::vector<HWND> TopLevelWindows() { return ChildWindows(GetDesktopWindow()); }
 
 std::vector<HWND> ChildWindows(HWND parent) {
@@ -320,6 +379,19 @@ std::string ClipboardText() {
   if (HANDLE data = GetClipboardData(CF_TEXT)) {
     if (const char* p = static_cast<const char*>(GlobalLock(data))) {
       text = p;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+std::string ClipboardTextW() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = Utf8(p);
       GlobalUnlock(data);
     }
   }
@@ -817,7 +889,21 @@ std::string Program::Text(HWND window) const {
   return text;
 }
 
-Tree Program::ReadTree() {
+std::string Program::TextW(HWND window) const {
+  const auto length = SendQuery(window, WM_GETTEXTLENGTH, 0, 0);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  // SendQuery is the A message; the W one is asked as plainly.
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                           SMTO_NORMAL, ToTimeout(options_.timeout), &copied)) {
+    ThrowIfEnded("answering a message");
+    throw DriverError("no answer to WM_GETTEXT (W) within the timeout");
+  }
+  text.resize(std::min<std::size_t>(copied, static_cast<std::size_t>(length)));
+  return Utf8(text);
+}
+
+Tree Program::ReadTree(bool wide) {
   HWND tree = Control(IDC_TV);
   auto next = [&](HTREEITEM item, WPARAM how) {
     return reinterpret_cast<HTREEITEM>(
@@ -871,9 +957,12 @@ Tree Program::ReadTree() {
   // the answers read back in one go.
   constexpr std::size_t kBatch = 256;
   constexpr std::size_t kText = 1024;
-  struct Slot {
-    TVITEMA item;
-    char text[kText];
+  auto readItems = [&](auto itemType, auto charType, UINT getItem) {
+    using Item = decltype(itemType);
+    using Char = decltype(charType);
+    struct Slot {
+      Item item;
+      Char text[kText];
   };
   RemoteMemory remote(process_.Handle(),
                       sizeof(Slot) * std::min(kBatch, std::max<std::size_t>(flat.size(), 1)));
@@ -881,20 +970,20 @@ Tree Program::ReadTree() {
   for (std::size_t start = 0; start < flat.size(); start += kBatch) {
     const std::size_t count = std::min(kBatch, flat.size() - start);
     for (std::size_t k = 0; k < count; ++k) {
-      TVITEMA& request = slots[k].item;
+      Item& request = slots[k].item;
       request = {};
       request.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE;
       request.hItem = flat[start + k].item;
       request.stateMask = TVIS_EXPANDED;
       request.pszText =
-          reinterpret_cast<char*>(remote.Address(k * sizeof(Slot) + offsetof(Slot, text)));
+          reinterpret_cast<Char*>(remote.Address(k * sizeof(Slot) + offsetof(Slot, text)));
       request.cchTextMax = kText;
-      slots[k].text[0] = '\0';
+      slots[k].text[0] = 0;
     }
     remote.Write(0, slots.data(), count * sizeof(Slot));
     std::vector<Query> queries;
     for (std::size_t k = 0; k < count; ++k)
-      queries.push_back({TVM_GETITEMA, 0, static_cast<LPARAM>(remote.Address(k * sizeof(Slot)))});
+      queries.push_back({getItem, 0, static_cast<LPARAM>(remote.Address(k * sizeof(Slot)))});
     for (LRESULT ok : SendQueries(tree, queries))
       if (!ok) throw DriverError("TVM_GETITEM refused an item");
     remote.Read(0, slots.data(), count * sizeof(Slot));
@@ -904,19 +993,35 @@ Tree Program::ReadTree() {
       node.item = flat[start + k].item;
       // The control may point pszText at its own copy of the text instead of filling ours.
       const auto own = remote.Address(k * sizeof(Slot) + offsetof(Slot, text));
+      auto text = [](const Char* p) {
+        const std::basic_string_view<Char> view(p, std::char_traits<Char>::length(p));
+        if constexpr (sizeof(Char) == 1) {
+          return std::string(view);
+        } else {
+          return Utf8(view);
+        }
+      };
       if (reinterpret_cast<std::uintptr_t>(answer.item.pszText) == own) {
-        node.text.assign(answer.text, strnlen(answer.text, kText));
+        Char copy[kText] = {};
+        std::copy(answer.text, answer.text + kText - 1, copy);
+        node.text = text(copy);
       } else if (answer.item.pszText) {
-        char copy[kText] = {};
+        Char copy[kText] = {};
         SIZE_T read = 0;
-        ReadProcessMemory(process_.Handle(), answer.item.pszText, copy, kText - 1, &read);
-        node.text.assign(copy, strnlen(copy, kText));
+        ReadProcessMemory(process_.Handle(), answer.item.pszText, copy, sizeof copy - sizeof(Char),
+                          &read);
+        node.text = text(copy);
       }
       node.image = answer.item.iImage;
       node.selectedImage = answer.item.iSelectedImage;
       node.expanded = (answer.item.state & TVIS_EXPANDED) != 0;
     }
   }
+  };
+  if (wide)
+    readItems(TVITEMW{}, wchar_t{}, TVM_GETITEMW);
+  else
+    readItems(TVITEMA{}, char{}, TVM_GETITEMA);
 
   // Assembled bottom-up: children have higher indexes than their parents.
   for (std::size_t i = flat.size(); i-- > 0;) {

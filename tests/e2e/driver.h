@@ -77,6 +77,15 @@ std::string WindowClass(HWND window);
 // The text the "Windows" branch gives a window: "Title \ Class \ handle", "No Title" for an
 // empty title.
 std::string NodeText(HWND window);
+// The same three read with GetWindowTextW and GetClassNameW (the same buffers, counted in
+// UTF-16 units; a surrogate pair a full buffer would cut is left out), in UTF-8.
+std::string WindowTitleW(HWND window);
+std::string WindowClassW(HWND window);
+std::string NodeTextW(HWND window);
+// UTF-8 and UTF-16, and UTF-16 as the ANSI code page gives it ("?" for what it cannot hold).
+std::string Utf8(std::wstring_view text);
+std::wstring Utf16(std::string_view text);
+std::string Ansi(std::wstring_view text);
 // The top-level windows in Z order from the top (GetWindow from the desktop's first child).
 std::vector<HWND> TopLevelWindows();
 // The direct children of a window in Z order (GetWindow GW_CHILD, then GW_HWNDNEXT).
@@ -99,8 +108,9 @@ void SendPointerMove(POINT screen);
 void SendClick(POINT screen);  // the left button, at the point
 void SendButton(POINT screen, bool down);  // the left button pressed or let go, at the point
 
-// The text on the clipboard ("" when it holds none).
+// The text on the clipboard ("" when it holds none): CF_TEXT, and CF_UNICODETEXT in UTF-8.
 std::string ClipboardText();
+std::string ClipboardTextW();
 // The outer rectangle of a window on the screen, and its middle.
 RECT ScreenRect(HWND window);
 POINT Middle(const RECT& r);
@@ -283,12 +293,16 @@ class Program {
   // A window's text as it answers WM_GETTEXT (a label, a button, the form).
   std::string Text(HWND window) const;
   std::string Text(int controlId) const { return Text(Control(controlId)); }
+  // The same asked with the W message, in UTF-8.
+  std::string TextW(HWND window) const;
+  std::string TextW(int controlId) const { return TextW(Control(controlId)); }
   bool IsEnabled(int controlId) const { return IsWindowEnabled(Control(controlId)) != 0; }
 
   // The whole tree in one pass: item handles, texts, images, expanded state, children in
   // order, and the selection. Remote reads are batched and queries sent many at a time, so
   // 3,000 items take about a second under Wine.
-  Tree ReadTree();
+  // wide: the texts asked with TVM_GETITEMW, in UTF-8; otherwise with TVM_GETITEMA.
+  Tree ReadTree(bool wide = false);
 
   // A visible message box of the program, if one is up.
   std::optional<MessageBoxInfo> FindMessageBox() const;

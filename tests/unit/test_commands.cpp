@@ -519,6 +519,35 @@ TEST_F(CommandsTest, MatchCaseAndNothingFoundInNotepadsWords) {
   for (os::Hwnd w : {alpha, beta, gamma, delta, hiddenKid, omega}) EXPECT_NE(NodeOf(w), nullptr) << w;
 }
 
+// Case is folded as the system folds it, beyond ASCII too; with "Match case" it is not.
+TEST_F(CommandsTest, FindFoldsCaseBeyondAsciiAsTheSystemDoes) {
+  const os::Hwnd uni = sim.desktop.Create(0, os::sim::WindowParams{.title = "Тест 日本語 éè ✓ 😀", .className = "UniTest_Ж日"});
+  const os::Hwnd latin = sim.desktop.Create(0, os::sim::WindowParams{.title = "ÉCOLE", .className = "Cls"});
+  Update();
+  Press(kFind);
+  struct Case {
+    std::string text;
+    bool matchCase;
+    os::Hwnd found;  // 0: not found
+  } const cases[] = {
+      {"тест", false, uni},      {"ТЕСТ 日本語", false, uni}, {"unitest_ж日", false, uni},
+      {"😀", false, uni},        {"école", false, latin},    {"ÉCOLE", true, latin},
+      {"тест", true, 0},         {"école", true, 0},         {"日本人", false, 0},
+  };
+  for (const Case& c : cases) {
+    ui.notices.clear();
+    ui.SelectNode(*form->TV, WindowsNode);
+    FindNext(c.text, true, c.matchCase);
+    if (c.found) {
+      EXPECT_EQ(SelectedText(), NodeText(c.found)) << c.text;
+      EXPECT_TRUE(ui.notices.empty()) << c.text;
+    } else {
+      EXPECT_EQ(ui.notices, (std::vector<std::string>{"'" + c.text + "' could not be found."}))
+          << c.text;
+    }
+  }
+}
+
 TEST_F(CommandsTest, AHandleInHexOrDecimalFindsItsWindow) {
   os::sim::WindowParams high{.title = "High", .className = "Cls", .handle = 0x80000010u};
   const os::Hwnd highTop = sim.desktop.Create(0, high);

@@ -77,9 +77,7 @@ class Finder : public AppTest {
 
 TEST_F(Finder, IsAPictureNamedFinderToolWithAHintDrawnAtTheScreensSize) {
   OpenDialogOnOmega();
-  char text[64] = {};
-  sim.desktop.GetWindowTextA(FinderWindow(), text, sizeof text);
-  EXPECT_STREQ(text, "Finder Tool");
+  EXPECT_EQ(sim.desktop.WindowText(FinderWindow(), 64), "Finder Tool");
   const ui::FinderLayout& pictures = PropertiesForm->Finder->Pictures();
   EXPECT_EQ(pictures.pictureSize, 32);  // 96 DPI
   EXPECT_NE(pictures.picture, pictures.takenPicture);

@@ -263,6 +263,18 @@ TEST_F(Properties, ReadWhatTheSystemMayNotGive) {
   const os::Hwnd big =
       sim.desktop.Create(0, Params{.title = "", .text = std::string(5000, 'x') + "\t\x01"});
   EXPECT_EQ(Value(Read(big), "Text"), std::string(4096, 'x') + "...");
+  // 4,096 UTF-16 units are shown; a pair is not cut, and a text one unit longer is cut.
+  std::string pairs;
+  for (int i = 0; i < 2048; ++i) pairs += "😀";
+  const os::Hwnd exact = sim.desktop.Create(0, Params{.title = "", .text = pairs});
+  EXPECT_EQ(Value(Read(exact), "Text"), pairs);
+  const os::Hwnd over = sim.desktop.Create(0, Params{.title = "", .text = "x" + pairs});
+  EXPECT_EQ(Value(Read(over), "Text"), "x" + pairs.substr(0, pairs.size() - 4) + "...");
+  const os::Hwnd wide = sim.desktop.Create(
+      0, Params{.title = "Тест 日本語", .className = "UniTest_Ж日", .text = "Привет 世界\r\n✓"});
+  EXPECT_EQ(Value(Read(wide), "Title"), "Тест 日本語");
+  EXPECT_EQ(Value(Read(wide), "Class"), "UniTest_Ж日");
+  EXPECT_EQ(Value(Read(wide), "Text"), "Привет 世界\\r\\n✓");
   const os::Hwnd escaped = sim.desktop.Create(0, Params{.title = "", .text = "a\tb\x01" "c"});
   EXPECT_EQ(Value(Read(escaped), "Text"), "a\\tb\\x01c");
 }

@@ -205,9 +205,7 @@ TEST_F(WindowActionsTest, SetTitleRenamesTheWindowAndItsNodeWhichStaysSelected) 
   ASSERT_EQ(ui.dialogs.size(), 1u);
   EXPECT_EQ(ui.dialogs[0].title, "Set Title");
   EXPECT_EQ(ui.dialogs[0].fields.at(0).text, "Untitled - Editor");
-  char title[256];
-  sim.desktop.GetWindowTextA(editor, title, 256);
-  EXPECT_STREQ(title, "Renamed");
+  EXPECT_EQ(sim.desktop.WindowText(editor, 256), "Renamed");
   ASSERT_NE(Selected(), nullptr);
   EXPECT_EQ(Selected()->Text(), NodeText(editor));
   EXPECT_EQ(Selected()->Text(), "Renamed \\ Editor \\ " + std::to_string(editor));
@@ -217,8 +215,7 @@ TEST_F(WindowActionsTest, SetTitleRenamesTheWindowAndItsNodeWhichStaysSelected) 
   EXPECT_EQ(NodeOf(field)->Parent(), Selected());
   // Esc leaves it.
   Press(kSetTitle);
-  sim.desktop.GetWindowTextA(editor, title, 256);
-  EXPECT_STREQ(title, "Renamed");
+  EXPECT_EQ(sim.desktop.WindowText(editor, 256), "Renamed");
 }
 
 TEST_F(WindowActionsTest, MoveAndSizeTakesAChildsPlaceInItsParentsClientCoordinates) {
@@ -348,9 +345,7 @@ TEST_F(WindowActionsTest, AProgramThatDoesNotAnswerGetsTheChangesWhenItAnswersAg
   EXPECT_EQ(form->EnabledLabel->Caption(), "Enabled");  // as it is
   sim.desktop.SetHung(field, false);
   EXPECT_FALSE(sim.desktop.IsWindowEnabled(field));
-  char title[256];
-  sim.desktop.GetWindowTextA(field, title, 256);
-  EXPECT_STREQ(title, "later");
+  EXPECT_EQ(sim.desktop.WindowText(field, 256), "later");
 }
 
 TEST_F(WindowActionsTest, CloseWindowAsksFirstNoTheDefaultThenPostsTheClose) {

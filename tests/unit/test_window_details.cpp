@@ -56,6 +56,22 @@ TEST_F(Details, SelectingAWindowNodeFillsThePanel) {
   EXPECT_EQ(form->KidCount, 5);
 }
 
+TEST_F(Details, TitleAndClassOutsideTheCodePageAreShownAsTheyAre) {
+  const os::Hwnd w = sim.desktop.Create(0, os::sim::WindowParams{.title = "Тест 日本語 éè ✓ 😀",
+                                            .className = "UniTest_Ж日"});
+  Update();
+  targetNode = ChildFor(WindowsNode, target);  // the update made new nodes
+  Select(ChildFor(WindowsNode, w));
+  EXPECT_EQ(form->CaptionLabel->Caption(), "Caption = Тест 日本語 éè ✓ 😀");
+  EXPECT_EQ(form->ClassLabel->Caption(), "Window Class = UniTest_Ж日");
+  std::string longTitle;
+  for (int i = 0; i < 127; ++i) longTitle += "😀";
+  sim.desktop.SetTitle(w, longTitle + "😀");  // 256 units: the last pair does not fit
+  Select(targetNode);
+  Select(ChildFor(WindowsNode, w));
+  EXPECT_EQ(form->CaptionLabel->Caption(), "Caption = " + longTitle);
+}
+
 TEST_F(Details, EveryDepthOfDescendantsCounts) {
   ui.ExpandNode(*form->TV, targetNode);
   Select(ChildFor(targetNode, kidA));

@@ -33,6 +33,51 @@ TEST_F(WindowTree, CutsLongTitlesAndClassNames) {
                              std::to_string(w));
 }
 
+// The limits count UTF-16 units, as the system's buffers do: a character of the other planes
+// takes two, and a surrogate pair that would be cut in two is left out whole.
+TEST_F(WindowTree, LimitsCountUtf16UnitsAndNeverCutASurrogatePair) {
+  const std::string pair = "😀";  // U+1F600: two units, four bytes
+  struct Case {
+    std::string title, className, titleShown, classShown;
+  } const cases[] = {
+      {"Тест 日本語 éè ✓ " + pair, "UniTest_Ж日", "Тест 日本語 éè ✓ " + pair, "UniTest_Ж日"},
+      {std::string(253, 't') + pair + "x", std::string(76, 'c') + pair + "x",
+       std::string(253, 't') + pair, std::string(76, 'c') + pair},
+      {std::string(254, 't') + pair, std::string(77, 'c') + pair, std::string(254, 't'),
+       std::string(77, 'c')},
+      {[] {
+         std::string s;
+         for (int i = 0; i < 300; ++i) s += "日";
+         return s;
+       }(),
+       [] {
+         std::string s;
+         for (int i = 0; i < 100; ++i) s += "Ж";
+         return s;
+       }(),
+       [] {
+         std::string s;
+         for (int i = 0; i < 255; ++i) s += "日";
+         return s;
+       }(),
+       [] {
+         std::string s;
+         for (int i = 0; i < 78; ++i) s += "Ж";
+         return s;
+       }()},
+      {pair + std::string(1, '\0') + "after", "Cls", pair, "Cls"},
+  };
+  std::vector<os::Hwnd> windows;
+  for (const Case& c : cases) windows.push_back(sim.desktop.Create(0, c.title, c.className));
+  Start();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(NodeText(windows[i]), cases[i].titleShown + " \\ " + cases[i].classShown + " \\ " +
+                                        std::to_string(windows[i]))
+        << "case " << i;
+    EXPECT_EQ(form->GetHandle(NodeText(windows[i])), windows[i]);
+  }
+}
+
 TEST_F(WindowTree, HandleWithTopBitSetIsWrittenNegativeAndReadBack) {
   os::sim::WindowParams params{.title = "High", .className = "Cls", .handle = 0x80000010u};
   const os::Hwnd w = sim.desktop.Create(0, params);
@@ -225,7 +270,7 @@ TEST_F(LoadedTree, WindowDestroyedBetweenBeingFoundAndCheckedGetsNoNode) {
 TEST_F(LoadedTree, WindowDestroyedBetweenBeingCheckedAndNamedStillGetsANode) {
   Start();
   sim.desktop.beforeCall = [&](const char* call, os::Hwnd w) {
-    if (std::string(call) == "GetWindowTextA" && w == empty) sim.desktop.Destroy(empty);
+    if (std::string(call) == "WindowText" && w == empty) sim.desktop.Destroy(empty);
   };
   Update();
   ASSERT_NE(ChildFor(WindowsNode, empty), nullptr);

@@ -45,7 +45,6 @@ class TempFolderSystem final : public os::System {
   int ScreenWidth() override { return GetSystemMetrics(SM_CXSCREEN); }
   int ScreenHeight() override { return GetSystemMetrics(SM_CYSCREEN); }
   std::string UtcNow() override { return "2024-05-06T07:08:09Z"; }
-  std::string AnsiToUtf8(const std::string& text) override { return text; }
   os::LocalTime Now() override { return os::win32::RealPlatform().system->Now(); }
 
  private:

@@ -147,3 +147,16 @@ INSTANTIATE_TEST_SUITE_P(Sources, SnapshotRecords,
                          });
 
 }  // namespace
+
+namespace {
+
+// The records are in the ANSI code page; the program holds UTF-8.
+TEST(RealRecordText, ConvertsTheCodePageToUtf8) {
+  os::win32::RealSnapshots snapshots;
+  EXPECT_EQ(snapshots.RecordText("notepad.exe"), "notepad.exe");
+  EXPECT_EQ(snapshots.RecordText(""), "");
+  if (GetACP() != 1252) GTEST_SKIP() << "code page " << GetACP();
+  EXPECT_EQ(snapshots.RecordText("caf\xE9 \x80.exe"), "café €.exe");
+}
+
+}  // namespace

@@ -48,16 +48,58 @@ std::int32_t Collect(os::Hwnd w, std::intptr_t value) {
 }
 
 TEST_F(RealWindows, TextsAreCutToTheBufferAndEnded) {
-  char title[256];
-  char cls[80];
-  memset(title, 'z', sizeof title);
-  memset(cls, 'z', sizeof cls);
-  wm.GetWindowTextA(H(top), title, 256);
-  wm.GetClassNameA(H(top), cls, 79);
-  EXPECT_EQ(std::string(title), std::string(255, 'T'));
-  EXPECT_EQ(std::string(cls), longClass.substr(0, 78));
-  wm.GetWindowTextA(H(kid2), title, 256);
-  EXPECT_EQ(std::string(title), "");
+  EXPECT_EQ(wm.WindowText(H(top), 256), std::string(255, 'T'));
+  EXPECT_EQ(wm.ClassName(H(top), 79), longClass.substr(0, 78));
+  EXPECT_EQ(wm.WindowText(H(kid2), 256), "");
+  EXPECT_EQ(wm.WindowText(H(top), 0), "");
+  DestroyWindow(kid2);
+  EXPECT_EQ(wm.WindowText(H(kid2), 256), "");
+  EXPECT_EQ(wm.ClassName(H(kid2), 79), "");
+}
+
+// The W calls give every character, as UTF-8; a buffer's end never splits a surrogate pair.
+TEST_F(RealWindows, TextsOutsideTheCodePageArriveAsTheyAre) {
+  const wchar_t* className = L"KestrovaTest_\u0416\u65E5";
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = className;
+  ASSERT_TRUE(RegisterClassW(&wc));
+  HWND w = CreateWindowExW(0, className, L"\u0422\u0435\u0441\u0442 \u65E5\u672C\u8A9E \u00E9\u00E8 \u2713 \U0001F600",
+                           WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(wm.WindowText(H(w), 256), "Тест 日本語 éè ✓ 😀");
+  EXPECT_EQ(wm.ClassName(H(w), 79), "KestrovaTest_Ж日");
+  struct Case {
+    std::wstring title;
+    int size;
+    std::string read;
+  };
+  const std::wstring pair = L"\U0001F600";
+  const Case cases[] = {
+      {std::wstring(253, L'a') + pair, 256, std::string(253, 'a') + "😀"},  // fits: 255 units
+      {std::wstring(254, L'a') + pair, 256, std::string(254, 'a')},         // would be split
+      {L"\u0416" + pair + L"x", 3, "Ж"},
+      {L"\u0416" + pair + L"x", 4, "Ж😀"},
+      {std::wstring(299, L'a') + pair, 302, std::string(299, 'a') + "😀"},  // a larger buffer
+      {std::wstring(299, L'a') + pair, 301, std::string(299, 'a')},
+      {std::wstring(L"a\xD800") + L"b", 256, "a\xEF\xBF\xBD" "b"},  // a lone half: U+FFFD
+  };
+  for (const Case& c : cases) {
+    SetWindowTextW(w, c.title.c_str());
+    EXPECT_EQ(wm.WindowText(H(w), c.size), c.read) << c.title.size() << " units, buffer " << c.size;
+    std::string text;
+    ASSERT_TRUE(wm.GetTextTimeout(H(w), 200, c.size - 1, text));
+    EXPECT_EQ(text, c.read) << c.title.size() << " units, at most " << c.size - 1;
+  }
+  DestroyWindow(w);
+  UnregisterClassW(className, wc.hInstance);
+}
+
+TEST(RealLowerCase, FoldsAsTheSystemDoes) {
+  os::win32::RealWindowManager wm;
+  EXPECT_EQ(wm.LowerCase("ABC xyz ÀÉÎ ПРИВЕТ ΣΩ 日本 😀"), "abc xyz àéî привет σω 日本 😀");
+  EXPECT_EQ(wm.LowerCase(""), "");
 }
 
 TEST_F(RealWindows, EnumeratesEveryDescendantAndKnowsParents) {

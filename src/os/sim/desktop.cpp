@@ -1,7 +1,8 @@
 #include "os/sim/desktop.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "os/utf16.h"
 
 namespace os::sim {
 
@@ -109,12 +110,11 @@ void Desktop::Descendants(Hwnd window, std::vector<Hwnd>& out) const {
   }
 }
 
-int Desktop::CopyText(const std::string& text, char* buffer, int size) {
-  if (size <= 0) return 0;
-  int n = std::min<int>(static_cast<int>(text.size()), size - 1);
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-  return n;
+// What a buffer of size UTF-16 units holds of text, read as a string.
+std::string Desktop::CopyText(const std::string& text, int size) {
+  if (size <= 0) return {};
+  const std::string_view copied = Utf16Prefix(text, static_cast<std::size_t>(size - 1));
+  return std::string(copied.substr(0, copied.find('\0')));
 }
 
 Hwnd Desktop::GetWindow(Hwnd window, unsigned cmd) {
@@ -147,20 +147,16 @@ bool Desktop::IsWindow(Hwnd window) {
   return window == kDesktopWindow || Find(window) != nullptr;
 }
 
-int Desktop::GetWindowTextA(Hwnd window, char* buffer, int size) {
-  Enter("GetWindowTextA", window);
+std::string Desktop::WindowText(Hwnd window, int size) {
+  Enter("WindowText", window);
   Window* w = Find(window);
-  if (!w) {
-    if (size > 0) buffer[0] = '\0';
-    return 0;
-  }
-  return CopyText(w->params.title, buffer, size);
+  return w ? CopyText(w->params.title, size) : std::string();
 }
 
-int Desktop::GetClassNameA(Hwnd window, char* buffer, int size) {
-  Enter("GetClassNameA", window);
+std::string Desktop::ClassName(Hwnd window, int size) {
+  Enter("ClassName", window);
   Window* w = Find(window);
-  return w ? CopyText(w->params.className, buffer, size) : 0;
+  return w ? CopyText(w->params.className, size) : std::string();
 }
 
 bool Desktop::EnumChildWindows(Hwnd parent, EnumProc proc, std::intptr_t value) {
@@ -393,8 +389,8 @@ bool Desktop::GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength, std
   text.clear();
   Window* w = Find(window);
   if (!w || w->params.hung) return false;
-  text = w->params.text.value_or(w->params.title);
-  if (maxLength >= 0 && static_cast<int>(text.size()) > maxLength) text.resize(maxLength);
+  text = Utf16Prefix(w->params.text.value_or(w->params.title),
+                     maxLength < 0 ? std::string_view::npos : static_cast<std::size_t>(maxLength));
   return true;
 }
 
@@ -462,6 +458,41 @@ bool Desktop::GetFontInfo(std::uint32_t font, FontInfo* info) {
   if (it == fonts.end()) return false;
   *info = it->second;
   return true;
+}
+
+namespace {
+
+char32_t LowerOf(char32_t c) {
+  if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
+      (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) || (c >= 0x410 && c <= 0x42F))
+    return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  return c;
+}
+
+}  // namespace
+
+std::string Desktop::LowerCase(std::string_view text) {
+  std::string lower;
+  lower.reserve(text.size());
+  while (!text.empty()) {
+    const Utf8Step step = FirstCharacter(text);
+    // Two-byte characters are all this folds beyond ASCII; a folded one stays two bytes.
+    if (step.bytes == 1) {
+      const char c = text[0];
+      lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    } else if (step.bytes == 2) {
+      const char32_t c = (char32_t{static_cast<unsigned char>(text[0])} & 0x1F) << 6 |
+                         (char32_t{static_cast<unsigned char>(text[1])} & 0x3F);
+      const char32_t l = LowerOf(c);
+      lower += static_cast<char>(0xC0 | (l >> 6));
+      lower += static_cast<char>(0x80 | (l & 0x3F));
+    } else {
+      lower.append(text.substr(0, step.bytes));
+    }
+    text.remove_prefix(step.bytes);
+  }
+  return lower;
 }
 
 }  // namespace os::sim
@@ -575,11 +606,6 @@ std::string Desktop::GetClassNameUtf8(Hwnd window) {
   Enter("GetClassNameUtf8", window);
   const Window* w = Find(window);
   return w ? w->params.className : std::string();
-}
-
-bool Desktop::GetTextTimeoutUtf8(Hwnd window, unsigned timeoutMs, int maxLength,
-                                 std::string& text) {
-  return GetTextTimeout(window, timeoutMs, maxLength, text);
 }
 
 }  // namespace os::sim

@@ -1,6 +1,6 @@
 #pragma once
 // A desktop in memory: windows with parents, Z order, titles, classes, rectangles and states,
-// which a test sets up, changes and breaks at will.
+// which a test sets up, changes and breaks at will. Its texts are UTF-8.
 #include <functional>
 #include <map>
 #include <optional>
@@ -83,8 +83,8 @@ class Desktop final : public WindowManager {
 
   Hwnd GetWindow(Hwnd window, unsigned cmd) override;
   bool IsWindow(Hwnd window) override;
-  int GetWindowTextA(Hwnd window, char* buffer, int size) override;
-  int GetClassNameA(Hwnd window, char* buffer, int size) override;
+  std::string WindowText(Hwnd window, int size) override;
+  std::string ClassName(Hwnd window, int size) override;
   bool EnumChildWindows(Hwnd parent, EnumProc proc, std::intptr_t value) override;
   Hwnd GetParent(Hwnd window) override;
   bool GetWindowRect(Hwnd window, Rect* rect) override;
@@ -118,8 +118,6 @@ class Desktop final : public WindowManager {
   Hwnd GetTopWindow() override;
   std::string GetWindowTextUtf8(Hwnd window) override;
   std::string GetClassNameUtf8(Hwnd window) override;
-  bool GetTextTimeoutUtf8(Hwnd window, unsigned timeoutMs, int maxLength,
-                          std::string& text) override;
   // A hung window's changes wait until it answers again. A window in refusals has every change
   // refused with that error, as the system refuses one of another desktop.
   Outcome Change(Hwnd window, const WindowChange& change, unsigned timeoutMs) override;
@@ -131,6 +129,8 @@ class Desktop final : public WindowManager {
   std::vector<Hwnd> closeRequests;      // every WM_CLOSE posted, in order
   Hwnd foreground = 0;
   std::vector<unsigned> changeTimeouts;  // the wait of every Change, in order
+  // Folds A-Z, and the capitals of Latin-1, Greek and Cyrillic as the system does.
+  std::string LowerCase(std::string_view text) override;
 
  private:
   static bool Contains(const Rect& r, Point p) {
@@ -148,7 +148,7 @@ class Desktop final : public WindowManager {
   const Window* Find(Hwnd window) const;
   std::vector<Hwnd>& Level(Hwnd parent);
   void Descendants(Hwnd window, std::vector<Hwnd>& out) const;
-  static int CopyText(const std::string& text, char* buffer, int size);
+  static std::string CopyText(const std::string& text, int size);
   void Carry(Hwnd window, int cmd);
   std::uint32_t Long(Hwnd window, int index, bool wide);
   std::uint32_t ClassLong(Hwnd window, int index, bool wide);

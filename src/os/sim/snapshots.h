@@ -51,6 +51,8 @@ class SimSnapshots final : public Snapshots {
   bool Module32First(SnapshotHandle snapshot, ModuleEntry32* entry) override;
   bool Module32Next(SnapshotHandle snapshot, ModuleEntry32* entry) override;
   void CloseHandle(SnapshotHandle snapshot) override;
+  // The simulated records hold UTF-8 already.
+  std::string RecordText(std::string_view text) override { return std::string(text); }
 
  private:
   struct Snapshot {

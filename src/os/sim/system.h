@@ -15,7 +15,6 @@ class SimSystem final : public System {
   int ScreenWidth() override { return screenWidth; }
   int ScreenHeight() override { return screenHeight; }
   std::string UtcNow() override { return utcNow; }
-  std::string AnsiToUtf8(const std::string& text) override { return text; }  // texts are UTF-8
   LocalTime Now() override { return now; }
 };
 

@@ -48,18 +48,6 @@ class RealSystem final : public System {
     }
     return text;
   }
-  std::string AnsiToUtf8(const std::string& text) override {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    wide.resize(static_cast<std::size_t>(
-        std::max(MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size), 0)));
-    const int units = static_cast<int>(wide.size());
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, out.data(), bytes, nullptr, nullptr);
-    return out;
-  }
 };
 
 }  // namespace

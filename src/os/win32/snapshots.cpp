@@ -1,5 +1,7 @@
 #include "os/win32/snapshots.h"
 
+#include "os/win32/utf8.h"
+
 #include <windows.h>
 // After windows.h, which it needs.
 #include <tlhelp32.h>
@@ -129,5 +131,17 @@ bool RealSnapshots::Module32Next(SnapshotHandle snapshot, ModuleEntry32* entry) 
 // Closing 0 or INVALID_HANDLE_VALUE, what a missing function or a refused snapshot leaves,
 // does no harm: the one fails, the other is the process's own pseudo-handle.
 void RealSnapshots::CloseHandle(SnapshotHandle snapshot) { ::CloseHandle(ToHandle(snapshot)); }
+
+std::string RealSnapshots::RecordText(std::string_view text) {
+  // ASCII is the same in both: most names are, and are taken as they are.
+  if (std::none_of(text.begin(), text.end(), [](char c) { return c & 0x80; }))
+    return std::string(text);
+  const int size = static_cast<int>(text.size());
+  std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, text.data(), size,
+                                                                 nullptr, 0)),
+                    L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
+  return Narrow(wide);
+}
 
 }  // namespace os::win32

@@ -22,6 +22,7 @@ class RealSnapshots final : public Snapshots {
   bool Module32First(SnapshotHandle snapshot, ModuleEntry32* entry) override;
   bool Module32Next(SnapshotHandle snapshot, ModuleEntry32* entry) override;
   void CloseHandle(SnapshotHandle snapshot) override;
+  std::string RecordText(std::string_view text) override;
 
  private:
   struct Functions;

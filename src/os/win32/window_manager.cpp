@@ -8,6 +8,7 @@
 #include <string>
 
 #include "os/win32/window_helpers.h"
+#include "os/win32/utf8.h"
 
 namespace os::win32 {
 namespace {
@@ -25,28 +26,42 @@ BOOL CALLBACK EnumTrampoline(HWND window, LPARAM context) {
   return c->proc(FromHwnd(window), c->value) != 0;
 }
 
-// UTF-16 as UTF-8.
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int bytes =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), bytes, nullptr, nullptr);
-  return out;
-}
-
 }  // namespace
 
 Hwnd RealWindowManager::GetWindow(Hwnd window, unsigned cmd) {
   return FromHwnd(::GetWindow(ToHwnd(window), cmd));
 }
 bool RealWindowManager::IsWindow(Hwnd window) { return ::IsWindow(ToHwnd(window)) != 0; }
-int RealWindowManager::GetWindowTextA(Hwnd window, char* buffer, int size) {
-  return ::GetWindowTextA(ToHwnd(window), buffer, size);
+namespace {
+
+// A read into a buffer of size units, in UTF-8. The node texts' reads (256 and 79 units) fit
+// the buffer on the stack: thousands of them are made in a rebuild.
+template <typename Read>
+std::string ReadBounded(int size, Read read) {
+  if (size <= 0) return {};
+  wchar_t small[256];
+  std::wstring large;
+  wchar_t* buffer = small;
+  if (size > static_cast<int>(std::size(small))) {
+    large.resize(static_cast<std::size_t>(size));
+    buffer = large.data();
+  }
+  buffer[0] = L'\0';
+  const int units = std::clamp(read(buffer, size), 0, size - 1);
+  return NarrowRead(buffer, static_cast<std::size_t>(units), units == size - 1);
 }
-int RealWindowManager::GetClassNameA(Hwnd window, char* buffer, int size) {
-  return ::GetClassNameA(ToHwnd(window), buffer, size);
+
+}  // namespace
+
+std::string RealWindowManager::WindowText(Hwnd window, int size) {
+  return ReadBounded(size, [&](wchar_t* buffer, int n) {
+    return ::GetWindowTextW(ToHwnd(window), buffer, n);
+  });
+}
+std::string RealWindowManager::ClassName(Hwnd window, int size) {
+  return ReadBounded(size, [&](wchar_t* buffer, int n) {
+    return ::GetClassNameW(ToHwnd(window), buffer, n);
+  });
 }
 bool RealWindowManager::EnumChildWindows(Hwnd parent, EnumProc proc, std::intptr_t value) {
   EnumContext context{proc, value};
@@ -115,11 +130,6 @@ bool RealWindowManager::IsWindowUnicode(Hwnd window) {
 
 bool RealWindowManager::GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxLength,
                                        std::string& text) {
-  return ReadText(window, timeoutMs, maxLength, false, text);
-}
-
-bool RealWindowManager::ReadText(Hwnd window, unsigned timeoutMs, int maxLength, bool wide,
-                                 std::string& text) {
   text.clear();
   struct Answer {
     std::string text;
@@ -134,25 +144,16 @@ bool RealWindowManager::ReadText(Hwnd window, unsigned timeoutMs, int maxLength,
   const bool ran = AskWindow(w, timeoutMs, WhenBusy::giveUp, [=] {
     constexpr UINT kFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
     DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, kFlags, timeoutMs, &length)) return;
+    std::wstring buffer(std::min<std::size_t>(length, longest) + 1, L'\0');
     DWORD_PTR copied = 0;
-    if (wide) {
-      if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, kFlags, timeoutMs, &length)) return;
-      std::wstring buffer(std::min<std::size_t>(length, longest) + 1, L'\0');
-      if (!SendMessageTimeoutW(w, WM_GETTEXT, buffer.size(),
-                               reinterpret_cast<LPARAM>(buffer.data()), kFlags, timeoutMs, &copied))
-        return;
-      buffer.resize(std::min<std::size_t>(copied, buffer.size() - 1));
-      answer->text = Utf8(buffer.substr(0, buffer.find(L'\0')));
-    } else {
-      if (!SendMessageTimeoutA(w, WM_GETTEXTLENGTH, 0, 0, kFlags, timeoutMs, &length)) return;
-      std::string buffer(std::min<std::size_t>(length, longest) + 1, '\0');
-      if (!SendMessageTimeoutA(w, WM_GETTEXT, buffer.size(),
-                               reinterpret_cast<LPARAM>(buffer.data()), kFlags, timeoutMs, &copied))
-        return;
-      // The text may have changed between the two messages: what was written, to its zero.
-      buffer.resize(std::min<std::size_t>(copied, buffer.size() - 1));
-      answer->text = buffer.substr(0, buffer.find('\0'));
-    }
+    if (!SendMessageTimeoutW(w, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
+                             kFlags, timeoutMs, &copied))
+      return;
+    // The text may have changed between the two messages: what was written, to its zero.
+    buffer.resize(std::min<std::size_t>(copied, buffer.size() - 1));
+    const std::size_t units = std::min(buffer.size(), buffer.find(L'\0'));
+    answer->text = NarrowRead(buffer.data(), units, units == longest);
     answer->answered = true;
   });
   if (!ran || !answer->answered) return false;
@@ -172,11 +173,11 @@ std::uint32_t RealWindowManager::GetClassLongW(Hwnd window, int index) {
 
 namespace {
 
-BOOL CALLBACK AddProp(HWND, LPSTR name, HANDLE data, ULONG_PTR list) {
+BOOL CALLBACK AddProp(HWND, LPWSTR name, HANDLE data, ULONG_PTR list) {
   const auto key = reinterpret_cast<std::uintptr_t>(name);
   WindowProp prop;
   // A property set by atom is given by its atom alone, in the low word.
-  prop.name = key >> 16 ? std::string(name) : std::string("#").append(std::to_string(key));
+  prop.name = key >> 16 ? Narrow(name) : std::string("#").append(std::to_string(key));
   prop.value = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data));
   reinterpret_cast<std::vector<WindowProp>*>(list)->push_back(std::move(prop));
   return TRUE;
@@ -186,7 +187,7 @@ BOOL CALLBACK AddProp(HWND, LPSTR name, HANDLE data, ULONG_PTR list) {
 
 std::vector<WindowProp> RealWindowManager::GetProps(Hwnd window) {
   std::vector<WindowProp> props;
-  EnumPropsExA(ToHwnd(window), AddProp, reinterpret_cast<LPARAM>(&props));
+  EnumPropsExW(ToHwnd(window), AddProp, reinterpret_cast<LPARAM>(&props));
   return props;
 }
 
@@ -216,12 +217,12 @@ SendResult RealWindowManager::SendMessageWithin(Hwnd window, unsigned message,
 
 bool RealWindowManager::GetFontInfo(std::uint32_t font, FontInfo* info) {
   const auto handle = reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(font));
-  LOGFONTA logFont{};
+  LOGFONTW logFont{};
   if (!font || GetObjectType(handle) != OBJ_FONT ||
-      GetObjectA(handle, sizeof logFont, &logFont) == 0)
+      GetObjectW(handle, sizeof logFont, &logFont) == 0)
     return false;
-  logFont.lfFaceName[LF_FACESIZE - 1] = '\0';
-  info->face = logFont.lfFaceName;
+  logFont.lfFaceName[LF_FACESIZE - 1] = L'\0';
+  info->face = Narrow(logFont.lfFaceName);
   info->height = logFont.lfHeight;
   return true;
 }
@@ -267,23 +268,19 @@ std::string RealWindowManager::GetWindowTextUtf8(Hwnd window) {
   wchar_t shortTitle[256];
   const int length = ::GetWindowTextW(w, shortTitle, 256);
   if (length < 255)
-    return Utf8(std::wstring(shortTitle, static_cast<std::size_t>(std::max(length, 0))));
+    return Narrow(std::wstring_view(shortTitle, static_cast<std::size_t>(std::max(length, 0))));
   std::wstring title(static_cast<std::size_t>(std::max(::GetWindowTextLengthW(w), 0)) + 1, L'\0');
   title.resize(static_cast<std::size_t>(
       std::max(::GetWindowTextW(w, title.data(), static_cast<int>(title.size())), 0)));
-  return Utf8(title);
+  return Narrow(title);
 }
 
 std::string RealWindowManager::GetClassNameUtf8(Hwnd window) {
   wchar_t name[257];  // class names have at most 256 characters
   const int length = ::GetClassNameW(ToHwnd(window), name, 257);
-  return Utf8(std::wstring(name, static_cast<std::size_t>(std::max(length, 0))));
+  return Narrow(std::wstring_view(name, static_cast<std::size_t>(std::max(length, 0))));
 }
 
-bool RealWindowManager::GetTextTimeoutUtf8(Hwnd window, unsigned timeoutMs, int maxLength,
-                                           std::string& text) {
-  return ReadText(window, timeoutMs, maxLength, true, text);
-}
 
 }  // namespace os::win32
 
@@ -304,7 +301,7 @@ Outcome Make(HWND window, const WindowChange& change) {
   constexpr UINT kKeep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
   switch (change.kind) {
     case Kind::text:
-      return Result(window, SetWindowTextA(window, change.text.c_str()));
+      return Result(window, SetWindowTextW(window, Widen(change.text).c_str()));
     case Kind::enable:
       // The result is the state before, not success.
       EnableWindow(window, change.on);
@@ -379,6 +376,13 @@ std::string RealWindowManager::ErrorMessage(std::uint32_t error) {
   while (length && std::isspace(static_cast<unsigned char>(text[length - 1]))) --length;
   if (!length) return "Error " + std::to_string(error);
   return std::string(text, length);
+}
+
+std::string RealWindowManager::LowerCase(std::string_view text) {
+  std::wstring wide = Widen(text);
+  if (wide.empty()) return {};
+  CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  return Narrow(wide);
 }
 
 }  // namespace os::win32

@@ -7,8 +7,8 @@ class RealWindowManager final : public WindowManager {
  public:
   Hwnd GetWindow(Hwnd window, unsigned cmd) override;
   bool IsWindow(Hwnd window) override;
-  int GetWindowTextA(Hwnd window, char* buffer, int size) override;
-  int GetClassNameA(Hwnd window, char* buffer, int size) override;
+  std::string WindowText(Hwnd window, int size) override;
+  std::string ClassName(Hwnd window, int size) override;
   bool EnumChildWindows(Hwnd parent, EnumProc proc, std::intptr_t value) override;
   Hwnd GetParent(Hwnd window) override;
   bool GetWindowRect(Hwnd window, Rect* rect) override;
@@ -36,18 +36,13 @@ class RealWindowManager final : public WindowManager {
   Hwnd WindowFromPoint(Point screen) override;
   Hwnd ChildWindowFromPointEx(Hwnd parent, Point client, unsigned flags) override;
   bool ScreenToClient(Hwnd window, Point* point) override;
+  std::string LowerCase(std::string_view text) override;
   Outcome Change(Hwnd window, const WindowChange& change, unsigned timeoutMs) override;
   Outcome EndProcess(std::uint32_t processId) override;
   std::string ErrorMessage(std::uint32_t error) override;
   Hwnd GetTopWindow() override;
   std::string GetWindowTextUtf8(Hwnd window) override;
   std::string GetClassNameUtf8(Hwnd window) override;
-  bool GetTextTimeoutUtf8(Hwnd window, unsigned timeoutMs, int maxLength,
-                          std::string& text) override;
-
- private:
-  // WM_GETTEXT through the window's helper; wide: by the Unicode message, the text as UTF-8.
-  bool ReadText(Hwnd window, unsigned timeoutMs, int maxLength, bool wide, std::string& text);
 };
 
 }  // namespace os::win32

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "os/win32/utf8.h"
 #include "resource.h"
 #include "ui/comctrls.h"
 #include "ui/extctrls.h"
@@ -14,7 +15,11 @@
 namespace ui::win32 {
 namespace {
 
+using os::win32::Narrow;
+using os::win32::Widen;
+
 constexpr char kPanelClass[] = "TPanel";
+constexpr wchar_t kPanelClassW[] = L"TPanel";
 constexpr int kIconId = IDI_KESTROVA;
 
 Win32Backend* backend = nullptr;  // the one window system of the process
@@ -68,7 +73,7 @@ class Peer : public Interface, public Base {
  public:
   explicit Peer(TControl& model) : Base(model) {}
   std::uintptr_t Handle() const override { return reinterpret_cast<std::uintptr_t>(this->Window()); }
-  void SetText(const std::string& text) override { SetWindowTextA(this->Window(), text.c_str()); }
+  void SetText(const std::string& text) override { SetWindowTextW(this->Window(), Widen(text).c_str()); }
   void SetEnabled(bool enabled) override {
     // As in a dialog, the focus moves on to the next tab stop first: a disabled window keeps
     // no focus, and a window with none takes no keys at all.
@@ -93,7 +98,7 @@ class Container : public Control {
   using Control::Control;
   ~Container() override {
     // From here on the window's messages find no control: what remains of this one is going.
-    if (Window()) SetWindowLongPtrA(Window(), GWLP_USERDATA, 0);
+    if (Window()) SetWindowLongPtrW(Window(), GWLP_USERDATA, 0);
     for (auto& [id, child] : children_) child->parent_ = nullptr;
   }
 
@@ -161,11 +166,11 @@ class Container : public Control {
 // deletes.)
 LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    SetWindowLongPtrA(window, GWLP_USERDATA,
+    SetWindowLongPtrW(window, GWLP_USERDATA,
                       reinterpret_cast<LONG_PTR>(
-                          reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams));
+                          reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams));
   }
-  auto* self = reinterpret_cast<Container*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  auto* self = reinterpret_cast<Container*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   // The messages of the creation itself go to the default handling: the control takes its
   // window only once it is made.
   if (self && self->Window()) {
@@ -176,15 +181,15 @@ LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     Message own{message, wParam, lParam, false};
     if (self->OnMessage(own)) return own.result;
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 Container* ContainerOf(HWND window) {
-  if (!window || GetWindowLongPtrA(window, GWLP_WNDPROC) !=
+  if (!window || GetWindowLongPtrW(window, GWLP_WNDPROC) !=
                      reinterpret_cast<LONG_PTR>(Backstop<ContainerProc>)) {
     return nullptr;
   }
-  return reinterpret_cast<Container*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  return reinterpret_cast<Container*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 Container& ContainerOf(WindowPeer& parent) {
@@ -200,7 +205,7 @@ void Control::Attach(HWND window, Container* parent) {
     parent_ = parent;
     parent->children_[Id()] = this;
   }
-  SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(backend->Font(model_.Layout().font)),
+  SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(backend->Font(model_.Layout().font)),
                FALSE);
 }
 
@@ -209,9 +214,9 @@ Control::~Control() {
   if (window_ && IsWindow(window_)) DestroyWindow(window_);
 }
 
-HWND CreateChild(const char* className, DWORD style, DWORD exStyle, TControl& model,
+HWND CreateChild(const wchar_t* className, DWORD style, DWORD exStyle, TControl& model,
                  Container& parent, Container* self = nullptr) {
-  return CreateWindowExA(exStyle, className, model.Caption().c_str(),
+  return CreateWindowExW(exStyle, className, Widen(model.Caption()).c_str(),
                          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style |
                              (model.Enabled() ? 0 : WS_DISABLED),
                          0, 0, 0, 0, parent.Window(),
@@ -223,7 +228,7 @@ HWND CreateChild(const char* className, DWORD style, DWORD exStyle, TControl& mo
 class Label final : public Peer<WindowPeer> {
  public:
   Label(TControl& label, Container& parent) : Peer(label) {
-    Attach(CreateChild(WC_STATICA, SS_LEFT | SS_NOPREFIX, 0, label, parent), &parent);
+    Attach(CreateChild(WC_STATICW, SS_LEFT | SS_NOPREFIX, 0, label, parent), &parent);
     SetText(label.Caption());
   }
   // The size goes first: the static repaints itself at once when its text changes, and a
@@ -232,9 +237,10 @@ class Label final : public Peer<WindowPeer> {
     HDC dc = GetDC(Window());
     HGDIOBJ old = SelectObject(dc, backend->Font(Model().Layout().font));
     SIZE size{};
-    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(dc, &metrics);
+    const std::wstring wide = Widen(text);
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
     SelectObject(dc, old);
     ReleaseDC(Window(), dc);
     SetWindowPos(Window(), nullptr, 0, 0, size.cx, metrics.tmHeight,
@@ -264,15 +270,15 @@ class Label final : public Peer<WindowPeer> {
 class Button final : public Peer<WindowPeer> {
  public:
   Button(TBitBtn& button, Container& parent) : Peer(button), button_(button) {
-    Attach(CreateChild(WC_BUTTONA, BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP, 0, button, parent),
+    Attach(CreateChild(WC_BUTTONW, BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP, 0, button, parent),
            &parent);
   }
   bool OnMessage(Message& m) override {
     if (!m.reflected) return false;
     if (m.message == kLater) {
       const LONG_PTR look = GetFocus() == Window() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-      if ((GetWindowLongPtrA(Window(), GWL_STYLE) & BS_TYPEMASK) != look) {
-        SendMessageA(Window(), BM_SETSTYLE, static_cast<WPARAM>(look), TRUE);
+      if ((GetWindowLongPtrW(Window(), GWL_STYLE) & BS_TYPEMASK) != look) {
+        SendMessageW(Window(), BM_SETSTYLE, static_cast<WPARAM>(look), TRUE);
       }
       return true;
     }
@@ -284,7 +290,7 @@ class Button final : public Peer<WindowPeer> {
         return true;
       case BN_SETFOCUS:
       case BN_KILLFOCUS:
-        PostMessageA(GetParent(Window()), kLater, static_cast<WPARAM>(Id()),
+        PostMessageW(GetParent(Window()), kLater, static_cast<WPARAM>(Id()),
                      reinterpret_cast<LPARAM>(Window()));
         return true;
       default:
@@ -300,7 +306,7 @@ class Button final : public Peer<WindowPeer> {
 class Memo final : public Peer<WindowPeer> {
  public:
   Memo(TControl& memo, Container& parent) : Peer(memo) {
-    Attach(CreateChild(WC_EDITA,
+    Attach(CreateChild(WC_EDITW,
                        WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
                            ES_AUTOVSCROLL | ES_AUTOHSCROLL,
                        WS_EX_CLIENTEDGE, memo, parent),
@@ -323,7 +329,7 @@ class Memo final : public Peer<WindowPeer> {
 // The finder: a picture of our own class, painted from an image list of its two pictures,
 // with a tooltip. A press of the left button on it starts its drag; its window holds the
 // capture until the release, and reports every move and the release to the model.
-constexpr char kFinderClass[] = "KestrovaFinder";
+constexpr wchar_t kFinderClass[] = L"KestrovaFinder";
 
 class Finder final : public Peer<WindowPeer> {
  public:
@@ -358,9 +364,9 @@ class Finder final : public Peer<WindowPeer> {
 
  private:
   static void RegisterOnce() {
-    WNDCLASSEXA wc{};
+    WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    if (GetClassInfoExA(backend->Instance(), kFinderClass, &wc)) return;
+    if (GetClassInfoExW(backend->Instance(), kFinderClass, &wc)) return;
     wc = {};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = Backstop<Proc>;
@@ -368,11 +374,11 @@ class Finder final : public Peer<WindowPeer> {
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     wc.lpszClassName = kFinderClass;
-    if (!RegisterClassExA(&wc)) throw Exception("Unable to register the finder");
+    if (!RegisterClassExW(&wc)) throw Exception("Unable to register the finder");
   }
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<Finder*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (!self) return DefWindowProcA(window, message, wParam, lParam);
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
     return self->OnOwnMessage(message, wParam, lParam);
   }
   POINT ScreenPoint(LPARAM lParam) const {
@@ -420,7 +426,7 @@ class Finder final : public Peer<WindowPeer> {
         return 0;
       }
       default:
-        return DefWindowProcA(Window(), message, wParam, lParam);
+        return DefWindowProcW(Window(), message, wParam, lParam);
     }
   }
 
@@ -432,29 +438,30 @@ class Finder final : public Peer<WindowPeer> {
 class Tree final : public Peer<TreePeer> {
  public:
   Tree(TTreeView& view, Container& parent) : Peer(view), view_(view) {
-    Attach(CreateChild(WC_TREEVIEWA, WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
+    Attach(CreateChild(WC_TREEVIEWW, WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
                        WS_EX_CLIENTEDGE, view, parent),
            &parent);
-    SendMessageA(Window(), TVM_SETINDENT, ScaleToScreen(19), 0);
+    SendMessageW(Window(), TVM_SETINDENT, ScaleToScreen(19), 0);
   }
   ~Tree() override {
     if (struckOut_) DeleteObject(struckOut_);
   }
 
   TreeItem InsertItem(TreeItem parent, TTreeNode* node, const char* text) override {
-    TVINSERTSTRUCTA insert{};
+    TVINSERTSTRUCTW insert{};
     insert.hParent = parent ? reinterpret_cast<HTREEITEM>(parent) : TVI_ROOT;
     insert.hInsertAfter = TVI_LAST;
     insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    insert.item.pszText = const_cast<char*>(text);
+    Widen(text, itemText_);
+    insert.item.pszText = itemText_.data();
     insert.item.lParam = reinterpret_cast<LPARAM>(node);
     auto item = static_cast<TreeItem>(
-        SendMessageA(Window(), TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+        SendMessageW(Window(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
     if (!item) throw Exception("Unable to insert a node into the tree");
     return item;
   }
   void DeleteItem(TreeItem item) override {
-    SendMessageA(Window(), TVM_DELETEITEM, 0, static_cast<LPARAM>(item));
+    SendMessageW(Window(), TVM_DELETEITEM, 0, static_cast<LPARAM>(item));
   }
   void SetItem(TreeItem item, TTreeNode* node, const char* text) override {
     TVITEMA tv{};
@@ -465,32 +472,32 @@ class Tree final : public Peer<TreePeer> {
     SendMessageA(Window(), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
   }
   void SetImageIndex(TreeItem item, int index) override {
-    TVITEMA tv{};
+    TVITEMW tv{};
     tv.mask = TVIF_IMAGE;
     tv.hItem = reinterpret_cast<HTREEITEM>(item);
     tv.iImage = index;
-    SendMessageA(Window(), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+    SendMessageW(Window(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
   }
   void SelectItem(TreeItem item) override {
-    SendMessageA(Window(), TVM_SELECTITEM, TVGN_CARET, static_cast<LPARAM>(item));
+    SendMessageW(Window(), TVM_SELECTITEM, TVGN_CARET, static_cast<LPARAM>(item));
   }
   TTreeNode* SelectedNode() override {
     return NodeOf(reinterpret_cast<HTREEITEM>(
-        SendMessageA(Window(), TVM_GETNEXTITEM, TVGN_CARET, 0)));
+        SendMessageW(Window(), TVM_GETNEXTITEM, TVGN_CARET, 0)));
   }
   bool IsExpanded(TreeItem item) override {
-    return (SendMessageA(Window(), TVM_GETITEMSTATE, static_cast<WPARAM>(item), TVIS_EXPANDED) &
+    return (SendMessageW(Window(), TVM_GETITEMSTATE, static_cast<WPARAM>(item), TVIS_EXPANDED) &
             TVIS_EXPANDED) != 0;
   }
   void MakeVisible(TreeItem item) override {
-    SendMessageA(Window(), TVM_ENSUREVISIBLE, 0, static_cast<LPARAM>(item));
+    SendMessageW(Window(), TVM_ENSUREVISIBLE, 0, static_cast<LPARAM>(item));
   }
   Bounds ItemScreenRect(TreeItem item) override {
     RECT r{};
     if (item) {
       const auto handle = reinterpret_cast<HTREEITEM>(item);  // asked for in the rectangle
       std::memcpy(&r, &handle, sizeof handle);
-      if (!SendMessageA(Window(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) item = 0;
+      if (!SendMessageW(Window(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) item = 0;
     }
     if (!item) GetClientRect(Window(), &r);
     MapWindowPoints(Window(), nullptr, reinterpret_cast<POINT*>(&r), 2);
@@ -499,16 +506,16 @@ class Tree final : public Peer<TreePeer> {
   void Expand(TreeItem item) override {
     // The control asks its parent the first time an item opens; the model has asked already.
     expanding_ = true;
-    SendMessageA(Window(), TVM_EXPAND, TVE_EXPAND, static_cast<LPARAM>(item));
+    SendMessageW(Window(), TVM_EXPAND, TVE_EXPAND, static_cast<LPARAM>(item));
     expanding_ = false;
   }
   void SetRedraw(bool on) override {
-    SendMessageA(Window(), WM_SETREDRAW, on, 0);
+    SendMessageW(Window(), WM_SETREDRAW, on, 0);
     if (on) RedrawWindow(Window(), nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
   }
   void SetImages(std::uintptr_t imageList) override {
-    SendMessageA(Window(), TVM_SETIMAGELIST, TVSIL_NORMAL, static_cast<LPARAM>(imageList));
-    SendMessageA(Window(), TVM_SETIMAGELIST, TVSIL_STATE, static_cast<LPARAM>(imageList));
+    SendMessageW(Window(), TVM_SETIMAGELIST, TVSIL_NORMAL, static_cast<LPARAM>(imageList));
+    SendMessageW(Window(), TVM_SETIMAGELIST, TVSIL_STATE, static_cast<LPARAM>(imageList));
   }
 
   // The right button: the control's own handling would select nothing and tell us only later.
@@ -517,7 +524,7 @@ class Tree final : public Peer<TreePeer> {
     TVHITTESTINFO hit{};
     hit.pt = {static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
     auto item = reinterpret_cast<HTREEITEM>(
-        SendMessageA(Window(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+        SendMessageW(Window(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
     TTreeNode* node = (hit.flags & TVHT_ONITEM) ? NodeOf(item) : nullptr;
     SetFocus(Window());
     view_.DoRightClick(node, msg.pt.x, msg.pt.y);
@@ -558,7 +565,7 @@ class Tree final : public Peer<TreePeer> {
         // Wine's control moves a selection inside a closing item to it after this notice, and
         // reports nothing (Windows' reports it): the selection is checked once it has moved.
         if (changes.action & TVE_COLLAPSE) {
-          PostMessageA(GetParent(Window()), kLater, static_cast<WPARAM>(Id()),
+          PostMessageW(GetParent(Window()), kLater, static_cast<WPARAM>(Id()),
                        reinterpret_cast<LPARAM>(Window()));
         }
         return true;
@@ -572,10 +579,10 @@ class Tree final : public Peer<TreePeer> {
 
  private:
   TTreeNode* NodeOf(HTREEITEM item) const {
-    TVITEMA tv{};
+    TVITEMW tv{};
     tv.mask = TVIF_PARAM;
     tv.hItem = item;
-    if (!item || !SendMessageA(Window(), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv))) {
+    if (!item || !SendMessageW(Window(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv))) {
       return nullptr;
     }
     return reinterpret_cast<TTreeNode*>(tv.lParam);
@@ -602,11 +609,11 @@ class Tree final : public Peer<TreePeer> {
   // The tree's own font, struck through; made on first use.
   HFONT StruckOutFont() {
     if (!struckOut_) {
-      LOGFONTA font{};
-      GetObjectA(reinterpret_cast<HFONT>(SendMessageA(Window(), WM_GETFONT, 0, 0)), sizeof font,
+      LOGFONTW font{};
+      GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Window(), WM_GETFONT, 0, 0)), sizeof font,
                  &font);
       font.lfStrikeOut = TRUE;
-      struckOut_ = CreateFontIndirectA(&font);
+      struckOut_ = CreateFontIndirectW(&font);
     }
     return struckOut_;
   }
@@ -614,12 +621,13 @@ class Tree final : public Peer<TreePeer> {
   TTreeView& view_;
   bool expanding_ = false;
   HFONT struckOut_ = nullptr;
+  std::wstring itemText_;  // the text being inserted, kept to be used again
 };
 
 class Panel final : public Peer<WindowPeer, Container> {
  public:
   Panel(TControl& panel, Container& parent) : Peer(panel) {
-    Attach(CreateChild(kPanelClass, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, panel, parent, this),
+    Attach(CreateChild(kPanelClassW, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, panel, parent, this),
            &parent);
   }
 };
@@ -629,7 +637,7 @@ class Panel final : public Peer<WindowPeer, Container> {
 POINT WorkspaceOrigin(HWND window) {
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;
-  GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
   return {monitor.rcWork.left - monitor.rcMonitor.left, monitor.rcWork.top - monitor.rcMonitor.top};
 }
 
@@ -638,7 +646,8 @@ class Form final : public Peer<FormPeer, Container> {
   // owner: the main form, for a dialog of it; null for the main form itself.
   Form(TForm& form, const std::string& className, HWND owner) : Peer(form), form_(form) {
     // The window system picks the place and size; the client size is set right after.
-    Attach(CreateWindowExA(WS_EX_CONTROLPARENT, className.c_str(), form.Caption().c_str(),
+    Attach(CreateWindowExW(WS_EX_CONTROLPARENT, Widen(className).c_str(),
+                           Widen(form.Caption()).c_str(),
                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                            CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, backend->Instance(),
                            static_cast<Container*>(this)),
@@ -683,8 +692,8 @@ class Form final : public Peer<FormPeer, Container> {
   }
   void SetClientSize(int width, int height) override {
     RECT r{0, 0, width, height};
-    AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrA(Window(), GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrA(Window(), GWL_EXSTYLE)));
+    AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(Window(), GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(Window(), GWL_EXSTYLE)));
     SetWindowPos(Window(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -738,7 +747,7 @@ class Form final : public Peer<FormPeer, Container> {
         // default look (a form of ours names no default button of its own).
         const HWND focus = GetFocus();
         if (!focus || !IsChild(Window(), focus) ||
-            !(SendMessageA(focus, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON)) {
+            !(SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON)) {
           return false;
         }
         m.result = MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
@@ -770,9 +779,10 @@ class Form final : public Peer<FormPeer, Container> {
 };
 
 void RegisterContainerClass(HINSTANCE instance, const char* name, bool isForm) {
-  WNDCLASSEXA wc{};
+  const std::wstring wideName = Widen(name);
+  WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  if (GetClassInfoExA(instance, name, &wc)) return;
+  if (GetClassInfoExW(instance, wideName.c_str(), &wc)) return;
   wc = {};
   wc.cbSize = sizeof wc;
   wc.style = isForm ? CS_DBLCLKS : 0;
@@ -780,14 +790,14 @@ void RegisterContainerClass(HINSTANCE instance, const char* name, bool isForm) {
   wc.hInstance = instance;
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  wc.lpszClassName = name;
+  wc.lpszClassName = wideName.c_str();
   if (isForm) {
-    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kIconId));
-    wc.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(kIconId), IMAGE_ICON,
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconId));
+    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
                                                GetSystemMetrics(SM_CXSMICON),
                                                GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   }
-  if (!RegisterClassExA(&wc)) throw Exception(std::string("Unable to register ") + name);
+  if (!RegisterClassExW(&wc)) throw Exception(std::string("Unable to register ") + name);
 }
 
 }  // namespace
@@ -822,9 +832,10 @@ HFONT Win32Backend::Font(const TFont& font) {
   auto key = std::make_tuple(std::string(font.name), height, font.bold);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
-  HFONT handle = CreateFontA(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+  HFONT handle = CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                              DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.name);
+                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                             Widen(font.name).c_str());
   if (!handle) handle = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   fonts_.emplace(key, handle);
   return handle;
@@ -874,7 +885,7 @@ std::uintptr_t Win32Backend::CreateImageList(const std::vector<int>& bitmapIds, 
   if (!list) return 0;
   for (int id : bitmapIds) {
     auto bitmap = static_cast<HBITMAP>(
-        LoadImageA(instance_, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0));
+        LoadImageW(instance_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
     if (!bitmap) continue;
     ImageList_AddMasked(list, bitmap, RGB(255, 0, 255));  // magenta is transparent
     DeleteObject(bitmap);
@@ -900,7 +911,7 @@ void Win32Backend::SetCursor(int cursor) {
 }
 
 void Win32Backend::ShowMessage(const std::string& text) {
-  MessageBoxA(BoxOwner(), text.c_str(), "Kestrova", MB_OK | MB_ICONERROR);
+  MessageBoxW(BoxOwner(), Widen(text).c_str(), L"Kestrova", MB_OK | MB_ICONERROR);
 }
 
 // A message box belongs to the program's window the user is in, the Find dialog as much as the
@@ -918,10 +929,10 @@ void Win32Backend::Dispatch(MSG& msg) {
   Container* root = msg.hwnd ? ContainerOf(GetAncestor(msg.hwnd, GA_ROOT)) : nullptr;
   if (TForm* form = root ? root->FormModel() : nullptr) {
     if (PreTranslate(msg, *form)) return;
-    if (IsDialogMessageA(root->Window(), &msg)) return;
+    if (IsDialogMessageW(root->Window(), &msg)) return;
   }
   TranslateMessage(&msg);
-  DispatchMessageA(&msg);
+  DispatchMessageW(&msg);
 }
 
 bool Win32Backend::PreTranslate(MSG& msg, TForm& form) {
@@ -963,7 +974,7 @@ bool Win32Backend::PreTranslate(MSG& msg, TForm& form) {
 
 bool Win32Backend::ProcessMessages() {
   MSG msg;
-  while (!quit_ && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (!quit_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       quit_ = true;
       break;
@@ -975,7 +986,7 @@ bool Win32Backend::ProcessMessages() {
 
 void Win32Backend::RunMessageLoop() {
   MSG msg;
-  while (!quit_ && GetMessageA(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
+  while (!quit_ && GetMessageW(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
   quit_ = true;
 }
 
@@ -984,7 +995,7 @@ void Win32Backend::Terminate() {
 }
 
 void Win32Backend::PostClose(TForm& form) {
-  PostMessageA(reinterpret_cast<HWND>(form.Handle()), WM_CLOSE, 0, 0);
+  PostMessageW(reinterpret_cast<HWND>(form.Handle()), WM_CLOSE, 0, 0);
 }
 
 }  // namespace ui::win32

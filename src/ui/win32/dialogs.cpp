@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "os/win32/utf8.h"
 #include "ui/win32/backend.h"
 
 namespace ui::win32 {
@@ -49,10 +50,8 @@ class DialogTemplate {
     for (short value : {x, y, cx, cy}) words_.push_back(static_cast<WORD>(value));
   }
   void Text(const std::string& text) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    std::vector<wchar_t> wide(length > 0 ? length : 1, L'\0');
-    if (length > 0) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
-    for (wchar_t c : wide) words_.push_back(static_cast<WORD>(c));
+    for (wchar_t c : os::win32::Widen(text)) words_.push_back(static_cast<WORD>(c));
+    words_.push_back(0);
   }
   std::vector<WORD> words_;  // its storage starts DWORD-aligned, as the system needs
 };
@@ -86,7 +85,7 @@ INT_PTR CALLBACK FieldsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       if (field.isCheck) {
         CheckDlgButton(dialog, id, field.checked ? BST_CHECKED : BST_UNCHECKED);
       } else {
-        SetDlgItemTextA(dialog, id, field.text.c_str());
+        SetDlgItemTextW(dialog, id, os::win32::Widen(field.text).c_str());
         if (!first) first = GetDlgItem(dialog, id);
       }
     }
@@ -109,9 +108,9 @@ INT_PTR CALLBACK FieldsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     if (field.isCheck) {
       field.checked = SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
     } else {
-      std::string text(GetWindowTextLengthA(control) + 1, '\0');
-      text.resize(GetWindowTextA(control, text.data(), static_cast<int>(text.size())));
-      field.text = std::move(text);
+      std::wstring text(GetWindowTextLengthW(control) + 1, L'\0');
+      text.resize(GetWindowTextW(control, text.data(), static_cast<int>(text.size())));
+      field.text = os::win32::Narrow(text);
     }
   }
   EndDialog(dialog, 1);
@@ -121,7 +120,7 @@ INT_PTR CALLBACK FieldsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 bool Win32Backend::AskYesNo(const std::string& text) {
-  return MessageBoxA(BoxOwner(), text.c_str(), "Kestrova",
+  return MessageBoxW(BoxOwner(), os::win32::Widen(text).c_str(), L"Kestrova",
                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
@@ -182,7 +181,7 @@ bool Win32Backend::EditFields(const std::string& title, std::vector<DialogField>
               static_cast<short>(width - kButtonWidth - kMargin), buttonsTop, kButtonWidth,
               kButtonHeight, IDCANCEL, "Cancel");
   DialogContext context{&fields};
-  return DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialog.Get(), BoxOwner(), FieldsProc,
+  return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.Get(), BoxOwner(), FieldsProc,
                                  reinterpret_cast<LPARAM>(&context)) == 1;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "os/win32/utf8.h"
 #include "ui/comctrls.h"
 #include "ui/dialogs.h"
 #include "ui/forms.h"
@@ -19,8 +20,8 @@
 namespace ui::win32 {
 namespace {
 
-constexpr char kFrameClass[] = "KestrovaFrame";
-constexpr char kCaptureClass[] = "KestrovaCapture";
+constexpr wchar_t kFrameClass[] = L"KestrovaFrame";
+constexpr wchar_t kCaptureClass[] = L"KestrovaCapture";
 constexpr int kFrameThickness96 = 3;
 
 Win32Backend* tools = nullptr;  // the backend whose capture window is up
@@ -39,14 +40,14 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;
     default:
-      return DefWindowProcA(window, message, wParam, lParam);
+      return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
-void RegisterClassOnce(HINSTANCE instance, const char* name, WNDPROC proc, HBRUSH background) {
-  WNDCLASSEXA wc{};
+void RegisterClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC proc, HBRUSH background) {
+  WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  if (GetClassInfoExA(instance, name, &wc)) return;
+  if (GetClassInfoExW(instance, name, &wc)) return;
   wc = {};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = proc;
@@ -54,7 +55,7 @@ void RegisterClassOnce(HINSTANCE instance, const char* name, WNDPROC proc, HBRUS
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hbrBackground = background;
   wc.lpszClassName = name;
-  if (!RegisterClassExA(&wc)) throw Exception(std::string("Unable to register ") + name);
+  if (!RegisterClassExW(&wc)) throw Exception("Unable to register " + os::win32::Narrow(name));
 }
 
 // One window over the rectangle, shaped by a region to its edges: making and destroying a
@@ -67,9 +68,9 @@ class Frame final : public FramePeer {
                       reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_HIGHLIGHT + 1)));
     // Layered and transparent: the pointer and the system's WindowFromPoint pass through it,
     // whatever thread asks.
-    window_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE |
+    window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE |
                                   WS_EX_LAYERED | WS_EX_TRANSPARENT,
-                              kFrameClass, "", WS_POPUP | WS_DISABLED, 0, 0, 1, 1, nullptr,
+                              kFrameClass, L"", WS_POPUP | WS_DISABLED, 0, 0, 1, 1, nullptr,
                               nullptr, instance, nullptr);
     if (window_) SetLayeredWindowAttributes(window_, 0, 255, LWA_ALPHA);
   }
@@ -144,17 +145,21 @@ class FindDialogPeer final : public FindPeer {
  public:
   FindDialogPeer(Win32Backend& backend, TFindDialog& dialog, HWND owner)
       : backend_(backend), dialog_(dialog) {
-    using FindTextProc = HWND(WINAPI*)(FINDREPLACEA*);
+    using FindTextProc = HWND(WINAPI*)(FINDREPLACEW*);
     auto findText = reinterpret_cast<FindTextProc>(
-        reinterpret_cast<void*>(GetProcAddress(backend.CommonDialogs(), "FindTextA")));
+        reinterpret_cast<void*>(GetProcAddress(backend.CommonDialogs(), "FindTextW")));
     if (!findText) throw Exception("The Find dialog is not available");
-    dialog.FindText.copy(text_, sizeof text_ - 1);
+    // As much of the last text as the box holds, never half of a surrogate pair.
+    const std::wstring last = os::win32::Widen(dialog.FindText);
+    std::size_t kept = std::min(last.size(), std::size(text_) - 1);
+    if (kept < last.size() && kept > 0 && last[kept - 1] >= 0xD800 && last[kept - 1] < 0xDC00) --kept;
+    last.copy(text_, kept);
     request_.lStructSize = sizeof request_;
     request_.hwndOwner = owner;
     request_.Flags = FR_HIDEWHOLEWORD | (dialog.Down ? FR_DOWN : 0) |
                      (dialog.MatchCase ? FR_MATCHCASE : 0);
     request_.lpstrFindWhat = text_;
-    request_.wFindWhatLen = sizeof text_;
+    request_.wFindWhatLen = sizeof text_;  // in bytes
     window_ = findText(&request_);
     if (!window_) throw Exception("The Find dialog is not available");
     backend_.find_ = this;
@@ -169,7 +174,7 @@ class FindDialogPeer final : public FindPeer {
     SetFocus(GetDlgItem(window_, edt1));
   }
   // The dialog's report to its owner.
-  void Notify(const FINDREPLACEA& request) {
+  void Notify(const FINDREPLACEW& request) {
     if (&request != &request_) return;
     if (request.Flags & FR_DIALOGTERM) {
       window_ = nullptr;  // the dialog destroys itself
@@ -178,22 +183,28 @@ class FindDialogPeer final : public FindPeer {
       return;
     }
     if (request.Flags & FR_FINDNEXT) {
-      dialog_.DoFind(text_, (request.Flags & FR_MATCHCASE) != 0, (request.Flags & FR_DOWN) != 0);
+      // The box's own text: this Wine's (8.0) comdlg32 reads it with the 8-bit call and hands
+      // it on in the code page, every other character a "?"; the box holds it whole.
+      wchar_t typed[kFindLength] = {};
+      const UINT units = GetDlgItemTextW(window_, edt1, typed, kFindLength);
+      const std::wstring_view shown = units ? std::wstring_view(typed, units) : std::wstring_view(text_);
+      dialog_.DoFind(os::win32::Narrow(shown), (request.Flags & FR_MATCHCASE) != 0, (request.Flags & FR_DOWN) != 0);
     }
   }
 
  private:
   Win32Backend& backend_;
   TFindDialog& dialog_;
-  char text_[256] = {};
-  FINDREPLACEA request_{};
+  static constexpr int kFindLength = 256;  // the text to find, with its zero
+  wchar_t text_[kFindLength] = {};
+  FINDREPLACEW request_{};
   HWND window_ = nullptr;
 };
 
 // ---- The Find dialog's keys, before any form sees them ----
 
 bool Win32Backend::FindDialogMessage(MSG& msg) {
-  return find_ && IsDialogMessageA(find_->Window(), &msg);
+  return find_ && IsDialogMessageW(find_->Window(), &msg);
 }
 
 // ---- Popup menus ----
@@ -204,20 +215,20 @@ int Win32Backend::TrackPopupMenu(const std::vector<MenuLine>& lines, int x, int 
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const MenuLine& line = lines[i];
     if (line.separator) {
-      AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
       continue;
     }
     const std::string text = line.shortCut.empty() ? line.caption : line.caption + "\t" + line.shortCut;
-    AppendMenuA(menu, MF_STRING | (line.enabled ? MF_ENABLED : MF_GRAYED) |
+    AppendMenuW(menu, MF_STRING | (line.enabled ? MF_ENABLED : MF_GRAYED) |
                           (line.checked ? MF_CHECKED : MF_UNCHECKED),
-                i + 1, text.c_str());
+                i + 1, os::win32::Widen(text).c_str());
   }
   // The menu closes when the user clicks elsewhere only if its owner is in front; the
   // message posted afterwards lets the system finish closing it (documented for popups).
   SetForegroundWindow(mainWindow_);
   const int chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y,
                                       0, mainWindow_, nullptr);
-  PostMessageA(mainWindow_, WM_NULL, 0, 0);
+  PostMessageW(mainWindow_, WM_NULL, 0, 0);
   DestroyMenu(menu);
   return chosen - 1;
 }
@@ -234,15 +245,18 @@ static bool OpenClipboardSoon(HWND owner) {
   return false;
 }
 
+// As Unicode text; the system gives it as 8-bit text (CF_TEXT) to whoever asks for that.
 void Win32Backend::SetClipboardText(const std::string& text) {
+  const std::wstring wide = os::win32::Widen(text);
   if (!OpenClipboardSoon(mainWindow_)) throw Exception("Cannot open clipboard");
   EmptyClipboard();
-  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+  const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
     if (void* p = GlobalLock(memory)) {
-      std::memcpy(p, text.c_str(), text.size() + 1);
+      std::memcpy(p, wide.c_str(), bytes);
       GlobalUnlock(memory);
       // Once set, the clipboard owns the memory.
-      if (SetClipboardData(CF_TEXT, memory)) memory = nullptr;
+      if (SetClipboardData(CF_UNICODETEXT, memory)) memory = nullptr;
     }
     if (memory) GlobalFree(memory);
   }
@@ -252,9 +266,9 @@ void Win32Backend::SetClipboardText(const std::string& text) {
 std::string Win32Backend::ClipboardText() {
   std::string text;
   if (!OpenClipboardSoon(mainWindow_)) return text;
-  if (HANDLE data = GetClipboardData(CF_TEXT)) {
-    if (const char* p = static_cast<const char*>(GlobalLock(data))) {
-      text = p;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = os::win32::Narrow(p);
       GlobalUnlock(data);
     }
   }
@@ -283,11 +297,11 @@ LRESULT CALLBACK Win32Backend::MouseHookProc(int code, WPARAM wParam, LPARAM lPa
     const POINT at = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam)->pt;
     switch (wParam) {
       case WM_MOUSEMOVE:
-        PostMessageA(tools->captureWindow_.window, kHookedMouse, wParam, MAKELPARAM(at.x, at.y));
+        PostMessageW(tools->captureWindow_.window, kHookedMouse, wParam, MAKELPARAM(at.x, at.y));
         break;
       case WM_LBUTTONUP:
       case WM_RBUTTONUP:
-        PostMessageA(tools->captureWindow_.window, kHookedMouse, wParam, MAKELPARAM(at.x, at.y));
+        PostMessageW(tools->captureWindow_.window, kHookedMouse, wParam, MAKELPARAM(at.x, at.y));
         return 1;
       case WM_LBUTTONDOWN:
       case WM_RBUTTONDOWN:
@@ -301,7 +315,7 @@ LRESULT CALLBACK Win32Backend::MouseHookProc(int code, WPARAM wParam, LPARAM lPa
 
 LRESULT CALLBACK Win32Backend::CaptureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   CaptureSink* sink = tools ? tools->capture_ : nullptr;
-  if (!sink) return DefWindowProcA(window, message, wParam, lParam);
+  if (!sink) return DefWindowProcW(window, message, wParam, lParam);
   if (message == kHookedMouse) {
     const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
     if (wParam == WM_MOUSEMOVE) sink->CaptureMove(x, y);
@@ -326,14 +340,14 @@ LRESULT CALLBACK Win32Backend::CaptureProc(HWND window, UINT message, WPARAM wPa
       sink->CaptureCancel();
       return 0;
     default:
-      return DefWindowProcA(window, message, wParam, lParam);
+      return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
 void Win32Backend::BeginCapture(TForm&, CaptureSink& sink) {
   if (!captureWindow_.window) {
     RegisterClassOnce(instance_, kCaptureClass, Backstop<CaptureProc>, nullptr);
-    captureWindow_.window = CreateWindowExA(WS_EX_TOOLWINDOW, kCaptureClass, "", WS_POPUP, 0, 0,
+    captureWindow_.window = CreateWindowExW(WS_EX_TOOLWINDOW, kCaptureClass, L"", WS_POPUP, 0, 0,
                                             0, 0, nullptr, nullptr, instance_, nullptr);
     if (!captureWindow_.window) throw Exception("Unable to capture the mouse");
   }
@@ -343,7 +357,7 @@ void Win32Backend::BeginCapture(TForm&, CaptureSink& sink) {
   tools = this;
   capture_ = &sink;
   // Without the hook (refused), the capture still gets what is over the program's windows.
-  mouseHook_ = SetWindowsHookExA(WH_MOUSE_LL, MouseHookProc, instance_, 0);
+  mouseHook_ = SetWindowsHookExW(WH_MOUSE_LL, MouseHookProc, instance_, 0);
   ::SetCursor(LoadCursor(nullptr, IDC_CROSS));
 }
 
@@ -403,24 +417,25 @@ bool Win32Backend::AskSavePath(TForm& owner, const char* kind, const char* patte
 HMODULE Win32Backend::CommonDialogs() {
   if (!comdlg_.module) {
     constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
-    comdlg_.module = LoadLibraryExA("comdlg32.dll", nullptr, kSearchSystem32);
+    comdlg_.module = LoadLibraryExW(L"comdlg32.dll", nullptr, kSearchSystem32);
   }
   return comdlg_.module;
 }
 
 std::unique_ptr<FindPeer> Win32Backend::ShowFindDialog(TFindDialog& dialog, TForm& owner) {
-  if (!findMessage_) findMessage_ = RegisterWindowMessageA(FINDMSGSTRINGA);
+  if (!findMessage_) findMessage_ = RegisterWindowMessageW(FINDMSGSTRINGW);
   return std::make_unique<FindDialogPeer>(*this, dialog, reinterpret_cast<HWND>(owner.Handle()));
 }
 
 bool Win32Backend::FindNotify(UINT message, LPARAM lParam) {
   if (!findMessage_ || message != findMessage_) return false;
-  if (find_) find_->Notify(*reinterpret_cast<const FINDREPLACEA*>(lParam));
+  if (find_) find_->Notify(*reinterpret_cast<const FINDREPLACEW*>(lParam));
   return true;
 }
 
 void Win32Backend::ShowNotice(const std::string& text) {
-  MessageBoxA(BoxOwner(), text.c_str(), "Kestrova", MB_OK | MB_ICONINFORMATION);
+  MessageBoxW(BoxOwner(), os::win32::Widen(text).c_str(), L"Kestrova",
+              MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace ui::win32
