@@ -121,7 +121,7 @@ class Dump : public ::testing::Test {
   // A window and its descendants as the driver reads them, the dump's children in the tree's
   // order: from the bottom of their Z order up.
   static void ExpectSame(const rapidjson::Value& d, HWND h) {
-    const std::string name = e2e::NodeText(h);
+    const std::string name = e2e::NodeTextW(h);
     EXPECT_EQ(d["title"].GetString(), TitleW(h)) << name;
     EXPECT_EQ(d["class"].GetString(), ClassW(h)) << name;
     EXPECT_EQ(d["nodeText"].GetString(), name);
@@ -221,8 +221,8 @@ TEST_F(Dump, HoldsEveryWindowAsTheDriverReadsItAndEveryProcessAndWritesNoSetting
   ASSERT_EQ(text.code, 0u) << text.err;
   EXPECT_EQ(text.out.rfind("Modules\n  kestrova.exe\n    dwSize = 548\n", 0), 0u) << text.out;
   EXPECT_NE(text.out.find("\nWindows\n"), std::string::npos);
-  EXPECT_NE(text.out.find(std::string("\n  ") + e2e::NodeText(frame) + "\n    " +
-                          e2e::NodeText(e2e::ChildWindows(frame).back()) + "\n"),
+  EXPECT_NE(text.out.find(std::string("\n  ") + e2e::NodeTextW(frame) + "\n    " +
+                          e2e::NodeTextW(e2e::ChildWindows(frame).back()) + "\n"),
             std::string::npos);
   EXPECT_LT(text.out.find("\nWindows\n"), text.out.find("\nProcesses\n"));
 }
@@ -402,11 +402,11 @@ TEST(MarkEndToEnd, ChangesSinceMarkListWhatWasMadeDestroyedRenamedAndHiddenAndSe
     try {
       const e2e::Tree tree = program.ReadTree();
       const e2e::TreeNode* node = tree.Find(tree.selected);
-      return node && node->text == e2e::NodeText(made);
+      return node && node->text == e2e::NodeTextW(made);
     } catch (const e2e::DriverError&) {
       return false;  // read while "Update" rebuilt the tree for the new window: again
     }
-  })) << "Enter did not select " << e2e::NodeText(made);
+  })) << "Enter did not select " << e2e::NodeTextW(made);
   TypeInto(program, dialog, {VK_ESCAPE});
   EXPECT_TRUE(program.WaitUntil([&] { return !IsWindowVisible(dialog); }));
   program.Close();
