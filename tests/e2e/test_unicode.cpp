@@ -219,7 +219,7 @@ TEST_F(Unicode, FindFindsAUnicodeTitleWhateverItsCase) {
       EXPECT_EQ(said, "'" + text + "' could not be found.");
       program().Dismiss(box);
     }
-    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
     ASSERT_TRUE(program().WaitUntil([&] { return program().FindDialog() == nullptr; }));
   }
 }
@@ -232,7 +232,10 @@ TEST_F(Unicode, PropertiesAndTheirCopyShowTitleClassAndTextAsTheyAre) {
   tree = program().ReadTree(true);
   const TreeNode* edit = NodeOf(tree, {scene->top, scene->edit});
   ASSERT_NE(edit, nullptr);
-  ASSERT_FALSE(program().Select(edit->item));
+  // Clicked, so that the tree has the focus: with the focus back on "Update" after Find's
+  // dialog had closed, Alt+Enter opened nothing under this Wine (Ctrl+C still worked), a fault
+  // not understood yet.
+  ASSERT_FALSE(program().Click(edit->item));
   HWND dialog = OpenProperties();
   ASSERT_NE(dialog, nullptr) << "Alt+Enter showed no properties";
   const HWND memo = e2e::FindControl(dialog, IDC_PROPERTIESMEMO);
