@@ -302,6 +302,9 @@ double Subject::Drag(HWND window, const std::string& title) {
       }
       return dialog != nullptr;
     }, "the properties dialog");
+    // Opened over the main form, which stands at the screen's corner: on the screen, clear
+    // of the target.
+    SetWindowPos(dialog, nullptr, 100, 400, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     Settle(dialog);
   }
   HWND finder = GetDlgItem(GetDlgItem(dialog, IDC_FINDERPANEL), IDC_FINDER);
@@ -311,6 +314,13 @@ double Subject::Drag(HWND window, const std::string& title) {
   GetWindowRect(window, &r);
   const POINT from = e2e::Middle(f), to = e2e::Middle(r);
   e2e::SendButton(from, true);
+  // A move sent before the program has taken the press goes to the window under the pointer.
+  WaitFor([&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(finder, nullptr), &info) &&
+           info.hwndCapture == finder;
+  }, "the finder to take the capture");
   e2e::SendPointerMove({(from.x + to.x) / 2, (from.y + to.y) / 2});
   e2e::SendPointerMove(to);
   const std::string reading = "Properties of " + title + " \\";
