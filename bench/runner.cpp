@@ -324,13 +324,18 @@ double Subject::Drag(HWND window, const std::string& title) {
   e2e::SendPointerMove({(from.x + to.x) / 2, (from.y + to.y) / 2});
   e2e::SendPointerMove(to);
   const std::string reading = "Properties of " + title + " \\";
-  WaitFor([&] {
-    char text[300] = {};
+  char text[300] = {};
+  auto dialogShows = [&] {
     DWORD_PTR n = 0;
     SendMessageTimeoutA(dialog, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
                         SMTO_NORMAL, kTimeoutMs, &n);
     return std::string(text).rfind(reading, 0) == 0;
-  }, "the dialog to show the window under the finder");
+  };
+  try {
+    WaitFor(dialogShows, "the dialog to show the window under the finder");
+  } catch (const DriverError& e) {
+    throw DriverError(std::string(e.what()) + " (it shows \"" + text + "\")");
+  }
   HWND caption = Control(main_, IDC_CAPTIONLABEL);
   const std::string shown = "Caption = " + title;
   auto captionIs = [&] {
