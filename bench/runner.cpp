@@ -321,6 +321,9 @@ double Subject::Drag(HWND window, const std::string& title) {
       }
       return dialog != nullptr;
     }, "the properties dialog");
+    // Opened over the main form, which stands at the screen's corner: on the screen, clear
+    // of the target.
+    SetWindowPos(dialog, nullptr, 100, 400, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     Settle(dialog);
   }
   HWND finder = GetDlgItem(GetDlgItem(dialog, IDC_FINDERPANEL), IDC_FINDER);
@@ -330,16 +333,28 @@ double Subject::Drag(HWND window, const std::string& title) {
   GetWindowRect(window, &r);
   const POINT from = e2e::Middle(f), to = e2e::Middle(r);
   e2e::SendButton(from, true);
+  // A move sent before the program has taken the press goes to the window under the pointer.
+  WaitFor([&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(finder, nullptr), &info) &&
+           info.hwndCapture == finder;
+  }, "the finder to take the capture");
   e2e::SendPointerMove({(from.x + to.x) / 2, (from.y + to.y) / 2});
   e2e::SendPointerMove(to);
   const std::string reading = "Properties of " + title + " \\";
-  WaitFor([&] {
-    char text[300] = {};
+  char text[300] = {};
+  auto dialogShows = [&] {
     DWORD_PTR n = 0;
     SendMessageTimeoutA(dialog, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
                         SMTO_NORMAL, kTimeoutMs, &n);
     return std::string(text).rfind(reading, 0) == 0;
-  }, "the dialog to show the window under the finder");
+  };
+  try {
+    WaitFor(dialogShows, "the dialog to show the window under the finder");
+  } catch (const DriverError& e) {
+    throw DriverError(std::string(e.what()) + " (it shows \"" + text + "\")");
+  }
   HWND caption = Control(main_, IDC_CAPTIONLABEL);
   const std::string shown = "Caption = " + title;
   auto captionIs = [&] {
