@@ -291,11 +291,11 @@ double Subject::Pick(HWND window, const std::string& title) {
   HWND caption = Control(main_, IDC_CAPTIONLABEL);
   const std::string shown = "Caption = " + title;
   auto captionIs = [&] {
-    char text[300] = {};
+    char label[300] = {};
     DWORD_PTR n = 0;
-    SendMessageTimeoutA(caption, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+    SendMessageTimeoutA(caption, WM_GETTEXT, sizeof label, reinterpret_cast<LPARAM>(label),
                         SMTO_NORMAL, kTimeoutMs, &n);
-    return shown == text;
+    return shown == label;
   };
   const auto t0 = Clock::now();
   e2e::SendClick(middle);
@@ -358,11 +358,11 @@ double Subject::Drag(HWND window, const std::string& title) {
   HWND caption = Control(main_, IDC_CAPTIONLABEL);
   const std::string shown = "Caption = " + title;
   auto captionIs = [&] {
-    char text[300] = {};
+    char label[300] = {};
     DWORD_PTR n = 0;
-    SendMessageTimeoutA(caption, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+    SendMessageTimeoutA(caption, WM_GETTEXT, sizeof label, reinterpret_cast<LPARAM>(label),
                         SMTO_NORMAL, kTimeoutMs, &n);
-    return shown == text;
+    return shown == label;
   };
   const auto t0 = Clock::now();
   e2e::SendButton(to, false);
