@@ -373,6 +373,17 @@ void SendButton(POINT screen, bool down) {
   Send(inputs);
 }
 
+void SetClipboardText(const std::string& text) {
+  if (!OpenClipboard(nullptr)) throw DriverError("cannot open the clipboard");
+  EmptyClipboard();
+  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+    GlobalUnlock(memory);
+    if (!SetClipboardData(CF_TEXT, memory)) GlobalFree(memory);
+  }
+  CloseClipboard();
+}
+
 std::string ClipboardText() {
   std::string text;
   if (!OpenClipboard(nullptr)) return text;

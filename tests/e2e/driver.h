@@ -109,6 +109,8 @@ void SendClick(POINT screen);  // the left button, at the point
 void SendButton(POINT screen, bool down);  // the left button pressed or let go, at the point
 
 // The text on the clipboard ("" when it holds none): CF_TEXT, and CF_UNICODETEXT in UTF-8.
+// 8-bit text put on the clipboard by the driver, as another program puts it there.
+void SetClipboardText(const std::string& text);
 std::string ClipboardText();
 std::string ClipboardTextW();
 // The outer rectangle of a window on the screen, and its middle.

@@ -129,17 +129,6 @@ std::map<std::string, std::string> HiddenStateLines(HWND w, HWND otherProcesssWi
   return lines;
 }
 
-void SetClipboard(const std::string& text) {
-  if (!OpenClipboard(nullptr)) throw e2e::DriverError("cannot open the clipboard");
-  EmptyClipboard();
-  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
-    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
-    GlobalUnlock(memory);
-    if (!SetClipboardData(CF_TEXT, memory)) GlobalFree(memory);
-  }
-  CloseClipboard();
-}
-
 // Pixels of the screen in a rectangle: how many are of each of two colours, and the longest
 // horizontal run of the first.
 struct PixelCount {
@@ -318,7 +307,7 @@ TEST_F(Properties, OfAnEditEqualTheDriversReadingAndCopyPutsThemOnTheClipboard) 
   scene->windows.Run([&] { SetWindowTextA(edit, "changed"); });
   SendMessageA(e2e::FindControl(dialog, IDC_REFRESHBTN), BM_CLICK, 0, 0);
   EXPECT_EQ(Lines(DialogText(dialog))["Text"], "changed");
-  SetClipboard("stale");
+  e2e::SetClipboardText("stale");
   SendMessageA(e2e::FindControl(dialog, IDC_COPYBTN), BM_CLICK, 0, 0);
   EXPECT_EQ(e2e::ClipboardText(), DialogText(dialog));
   CloseDialog(dialog);
@@ -406,7 +395,7 @@ TEST_F(Properties, CopyDetailsPutsThePanelsLabelsOnTheClipboardInReadingOrder) {
                  IDC_LBLHEIGHT}) {
     expected += program().Text(id) + "\r\n";
   }
-  SetClipboard("stale");
+  e2e::SetClipboardText("stale");
   program().PressKeys({VK_CONTROL, VK_SHIFT, 'C'});
   program().WaitUntil([&] { return e2e::ClipboardText() != "stale"; });
   EXPECT_EQ(e2e::ClipboardText(), expected);

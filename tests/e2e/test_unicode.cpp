@@ -45,17 +45,6 @@ std::map<std::string, std::string> Lines(const std::string& text) {
   return out;
 }
 
-void PutOnClipboard(const std::string& text) {
-  if (!OpenClipboard(nullptr)) throw e2e::DriverError("cannot open the clipboard");
-  EmptyClipboard();
-  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
-    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
-    GlobalUnlock(memory);
-    if (!SetClipboardData(CF_TEXT, memory)) GlobalFree(memory);
-  }
-  CloseClipboard();
-}
-
 class Unicode : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -122,7 +111,7 @@ class Unicode : public ::testing::Test {
   }
   // Puts a stale text on the clipboard, runs what should replace it, and waits for that.
   std::string ClipboardAfter(const std::function<void()>& copy) {
-    PutOnClipboard("stale");
+    e2e::SetClipboardText("stale");
     copy();
     program().WaitUntil([] { return e2e::ClipboardTextW() != "stale"; });
     return e2e::ClipboardTextW();
