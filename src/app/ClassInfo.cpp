@@ -11,13 +11,6 @@
 namespace KestrovaUnit {
 namespace {
 
-std::string Hex(std::uint32_t value, int digits = 8) {
-  std::string text = "0x";
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
-    text += "0123456789ABCDEF"[(value >> shift) & 15];
-  }
-  return text;
-}
 std::string HandleOrNone(std::uint32_t h) { return h ? Hex(h) : "(none)"; }
 std::string NodeTextOrNone(os::Hwnd h) { return h ? WindowNodeText(h) : "(none)"; }
 

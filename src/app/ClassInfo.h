@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/Properties.h"
+#include "app/PropertyReaders.h"
 #include "os/snapshots.h"
 #include "os/system.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "app/DesktopData.h"
-#include "app/Properties.h"
+#include "app/PropertyReaders.h"
 #include "app/Records.h"
 #include "ui/sysutils.h"
 

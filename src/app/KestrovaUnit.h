@@ -106,5 +106,8 @@ void ApplyFolderRule(TTreeNode* node);
 std::string WindowNodeText(os::Hwnd handle);
 std::int32_t CollectKidProc(os::Hwnd window, std::intptr_t value);
 std::int32_t CountKidProc(os::Hwnd window, std::intptr_t value);
+// The text of every label the owner owns, in reading order (rows from the top, each from the
+// left), one line each ended by CR LF; empty labels are left out.
+std::string DetailsText(const ui::TComponent& owner);
 
 }  // namespace KestrovaUnit

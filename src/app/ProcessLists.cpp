@@ -25,9 +25,7 @@ void AddEntryNode(ui::TTreeNodes& items, TTreeNode* root, const std::string& tex
   for (int i = 0; i < node->Count(); ++i) node->Item(i)->SetImageIndex(1);
 }
 
-// Replaces a branch's root and fills it from a fresh snapshot: one query after another on the
-// same record, each stored record handed on as a copy, until a query gives false. The
-// snapshot is the system's; nothing here tests its handle.
+// Replaces a branch's root and fills it from a fresh snapshot, each record handed on as a copy.
 template <class Entry, class AddEntry>
 void RebuildBranch(ui::TTreeNodes& items, TTreeNode*& root, const char* rootText,
                    std::uint32_t flags, bool (os::Snapshots::*first)(os::SnapshotHandle, Entry*),
@@ -37,17 +35,7 @@ void RebuildBranch(ui::TTreeNodes& items, TTreeNode*& root, const char* rootText
   items.Delete(root);
   root = nullptr;  // should the new root be refused, no way leads to the freed one
   root = items.AddChild(nullptr, rootText);
-  {
-    os::Snapshots& snapshots = *ui::Application->Os().snapshots;
-    const OwnedSnapshot snapshot(snapshots, flags);
-    Entry entry{};
-    entry.dwSize = sizeof(Entry);
-    if ((snapshots.*first)(snapshot.get(), &entry)) {
-      do {
-        addEntry(entry);
-      } while ((snapshots.*next)(snapshot.get(), &entry));
-    }
-  }
+  ForEachRecord(flags, first, next, addEntry);
   ApplyFolderRule(root);
 }
 

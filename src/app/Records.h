@@ -1,6 +1,6 @@
 #pragma once
 // Toolhelp32 records as the branches and the properties read them: a snapshot owned for one
-// walk, and the text of a record's fixed-size fields.
+// walk, the walk itself, and the text of a record's fixed-size fields.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +26,22 @@ class OwnedSnapshot {
   os::Snapshots& snapshots_;
   os::SnapshotHandle handle_;
 };
+
+// Hands each record of a fresh snapshot to each(record): one query after another on the same
+// record, until a query gives false. The snapshot is the system's; nothing here tests its
+// handle.
+template <class Entry, class Each>
+void ForEachRecord(std::uint32_t flags, bool (os::Snapshots::*first)(os::SnapshotHandle, Entry*),
+                   bool (os::Snapshots::*next)(os::SnapshotHandle, Entry*), Each each) {
+  os::Snapshots& snapshots = *ui::Application->Os().snapshots;
+  const OwnedSnapshot snapshot(snapshots, flags);
+  Entry entry{};
+  entry.dwSize = sizeof(Entry);
+  for (bool ok = (snapshots.*first)(snapshot.get(), &entry); ok;
+       ok = (snapshots.*next)(snapshot.get(), &entry)) {
+    each(static_cast<const Entry&>(entry));
+  }
+}
 
 // The text of a fixed-size field up to its first NUL, in UTF-8; a field without one ends with
 // the field, never past it.

@@ -1,5 +1,9 @@
-// The panel of the selected window and its "Show" and "Hide fff" commands.
+// The panel of the selected window, its "Show" and "Hide fff" commands and "Copy Details".
+#include <algorithm>
+#include <vector>
+
 #include "app/KestrovaUnit.h"
+#include "ui/clipbrd.h"
 #include "ui/sysutils.h"
 
 namespace KestrovaUnit {
@@ -65,6 +69,26 @@ void TKestrovaWindow::ABunchOfClick(TComponent* Sender) {
   if (Sender == HideWindowBtn) Windows().ShowWindow(handle, os::kSwHide);
   if (Sender == ShowWindowBtn) Windows().ShowWindow(handle, os::kSwShowNormal);
   SetCaptions(handle);
+}
+
+std::string DetailsText(const ui::TComponent& owner) {
+  std::vector<const ui::TLabel*> labels;
+  for (int i = 0; i < owner.ComponentCount(); ++i) {
+    if (auto* label = dynamic_cast<const ui::TLabel*>(owner.Components(i))) labels.push_back(label);
+  }
+  std::stable_sort(labels.begin(), labels.end(), [](const ui::TLabel* a, const ui::TLabel* b) {
+    const ui::ControlLayout &la = a->Layout(), &lb = b->Layout();
+    return la.top != lb.top ? la.top < lb.top : la.left < lb.left;
+  });
+  std::string text;
+  for (const ui::TLabel* label : labels) {
+    if (!label->Caption().empty()) text += label->Caption() + "\r\n";
+  }
+  return text;
+}
+
+void TKestrovaWindow::CopyDetailsClick(TComponent*) {
+  ui::Clipboard().SetAsText(DetailsText(*this));
 }
 
 }  // namespace KestrovaUnit

@@ -1,9 +1,11 @@
-// The "Windows" branch: node texts, the way back from a node to its window, and loading the
-// window hierarchy one level ahead of what the user has opened.
+// The "Windows" branch: node texts, the way back from a node to its window, loading the
+// window hierarchy one level ahead of what the user has opened, and the look of hidden windows.
 #include "app/KestrovaUnit.h"
 
 #include <string_view>
 
+#include "app/Commands.h"
+#include "app/Nodes.h"
 #include "ui/sysutils.h"
 
 namespace KestrovaUnit {
@@ -102,6 +104,17 @@ bool TKestrovaWindow::AddKids(TTreeNode* Node) {
 void TKestrovaWindow::TVExpanding(TComponent*, TTreeNode* Node, bool&) {
   if (!IsWindowNode(Node)) return;
   for (int i = Node->Count() - 1; i >= 0; --i) AddKids(Node->Item(i));
+}
+
+// Asked at paint time, so a node shows the window as it is now, not as it was at "Update".
+void TKestrovaWindow::TVCustomDrawItem(TComponent*, TTreeNode* Node, ui::TNodeLook& Look) {
+  // The node found stays in sight while the Find dialog, not the tree, has the focus.
+  Look.inactiveSelection = TreeCommands->FindDialog->Showing() && Node == TV->Selected();
+  const auto handle = WindowOf(Node);
+  if (!handle) return;
+  const os::Hwnd window = *handle;
+  Look.grey = !Windows().IsWindowVisible(window);
+  Look.struckOut = Look.grey && !Windows().IsWindow(window);
 }
 
 }  // namespace KestrovaUnit

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/ClassStyles.h"
+#include "app/KeepingPlace.h"
 #include "app/Properties.h"
 #include "fixture.h"
 #include "ui/menus.h"
