@@ -1,18 +1,10 @@
-// The win32 backend's popup menus, shortcut keys, clipboard, timers, screen frames, mouse
-// capture and Find dialog.
+// The win32 backend's timers, screen frames and mouse capture.
 #include <windows.h>
-// After windows.h, which they need.
-#include <commctrl.h>
-#include <commdlg.h>
-#include <dlgs.h>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 
 #include "os/win32/utf8.h"
-#include "ui/comctrls.h"
-#include "ui/dialogs.h"
 #include "ui/forms.h"
 #include "ui/sysutils.h"
 #include "ui/win32/backend.h"
@@ -139,143 +131,6 @@ class Timer final : public Peer {
 
 }  // namespace
 
-// The common dialog, from comdlg32, which is loaded the first time the dialog opens: the
-// program imports no more than it needs to start.
-class FindDialogPeer final : public FindPeer {
- public:
-  FindDialogPeer(Win32Backend& backend, TFindDialog& dialog, HWND owner)
-      : backend_(backend), dialog_(dialog) {
-    using FindTextProc = HWND(WINAPI*)(FINDREPLACEW*);
-    auto findText = reinterpret_cast<FindTextProc>(
-        reinterpret_cast<void*>(GetProcAddress(backend.CommonDialogs(), "FindTextW")));
-    if (!findText) throw Exception("The Find dialog is not available");
-    // As much of the last text as the box holds, never half of a surrogate pair.
-    const std::wstring last = os::win32::Widen(dialog.FindText);
-    std::size_t kept = std::min(last.size(), std::size(text_) - 1);
-    if (kept < last.size() && kept > 0 && last[kept - 1] >= 0xD800 && last[kept - 1] < 0xDC00) --kept;
-    last.copy(text_, kept);
-    request_.lStructSize = sizeof request_;
-    request_.hwndOwner = owner;
-    request_.Flags = FR_HIDEWHOLEWORD | (dialog.Down ? FR_DOWN : 0) |
-                     (dialog.MatchCase ? FR_MATCHCASE : 0);
-    request_.lpstrFindWhat = text_;
-    request_.wFindWhatLen = sizeof text_;  // in bytes
-    window_ = findText(&request_);
-    if (!window_) throw Exception("The Find dialog is not available");
-    backend_.find_ = this;
-  }
-  ~FindDialogPeer() override {
-    if (backend_.find_ == this) backend_.find_ = nullptr;
-    if (window_ && IsWindow(window_)) DestroyWindow(window_);
-  }
-  HWND Window() const { return window_; }
-  void Activate() override {
-    SetActiveWindow(window_);
-    SetFocus(GetDlgItem(window_, edt1));
-  }
-  // The dialog's report to its owner.
-  void Notify(const FINDREPLACEW& request) {
-    if (&request != &request_) return;
-    if (request.Flags & FR_DIALOGTERM) {
-      window_ = nullptr;  // the dialog destroys itself
-      backend_.find_ = nullptr;
-      dialog_.DoClose();  // destroys this peer
-      return;
-    }
-    if (request.Flags & FR_FINDNEXT) {
-      // The box's own text: this Wine's (8.0) comdlg32 reads it with the 8-bit call and hands
-      // it on in the code page, every other character a "?"; the box holds it whole.
-      wchar_t typed[kFindLength] = {};
-      const UINT units = GetDlgItemTextW(window_, edt1, typed, kFindLength);
-      const std::wstring_view shown = units ? std::wstring_view(typed, units) : std::wstring_view(text_);
-      dialog_.DoFind(os::win32::Narrow(shown), (request.Flags & FR_MATCHCASE) != 0, (request.Flags & FR_DOWN) != 0);
-    }
-  }
-
- private:
-  Win32Backend& backend_;
-  TFindDialog& dialog_;
-  static constexpr int kFindLength = 256;  // the text to find, with its zero
-  wchar_t text_[kFindLength] = {};
-  FINDREPLACEW request_{};
-  HWND window_ = nullptr;
-};
-
-// ---- The Find dialog's keys, before any form sees them ----
-
-bool Win32Backend::FindDialogMessage(MSG& msg) {
-  return find_ && IsDialogMessageW(find_->Window(), &msg);
-}
-
-// ---- Popup menus ----
-
-int Win32Backend::TrackPopupMenu(const std::vector<MenuLine>& lines, int x, int y) {
-  HMENU menu = CreatePopupMenu();
-  if (!menu) throw Exception("Unable to create the menu");
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const MenuLine& line = lines[i];
-    if (line.separator) {
-      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-      continue;
-    }
-    const std::string text = line.shortCut.empty() ? line.caption : line.caption + "\t" + line.shortCut;
-    AppendMenuW(menu, MF_STRING | (line.enabled ? MF_ENABLED : MF_GRAYED) |
-                          (line.checked ? MF_CHECKED : MF_UNCHECKED),
-                i + 1, os::win32::Widen(text).c_str());
-  }
-  // The menu closes when the user clicks elsewhere only if its owner is in front; the
-  // message posted afterwards lets the system finish closing it (documented for popups).
-  SetForegroundWindow(mainWindow_);
-  const int chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, x, y,
-                                      0, mainWindow_, nullptr);
-  PostMessageW(mainWindow_, WM_NULL, 0, 0);
-  DestroyMenu(menu);
-  return chosen - 1;
-}
-
-// ---- The clipboard ----
-
-// Another program may hold the clipboard for a moment (one that watches it reads every
-// change): it is asked again for a fifth of a second before the clipboard counts as taken.
-static bool OpenClipboardSoon(HWND owner) {
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    if (OpenClipboard(owner)) return true;
-    Sleep(10);
-  }
-  return false;
-}
-
-// As Unicode text; the system gives it as 8-bit text (CF_TEXT) to whoever asks for that.
-void Win32Backend::SetClipboardText(const std::string& text) {
-  const std::wstring wide = os::win32::Widen(text);
-  if (!OpenClipboardSoon(mainWindow_)) throw Exception("Cannot open clipboard");
-  EmptyClipboard();
-  const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
-  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (void* p = GlobalLock(memory)) {
-      std::memcpy(p, wide.c_str(), bytes);
-      GlobalUnlock(memory);
-      // Once set, the clipboard owns the memory.
-      if (SetClipboardData(CF_UNICODETEXT, memory)) memory = nullptr;
-    }
-    if (memory) GlobalFree(memory);
-  }
-  CloseClipboard();
-}
-
-std::string Win32Backend::ClipboardText() {
-  std::string text;
-  if (!OpenClipboardSoon(mainWindow_)) return text;
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
-      text = os::win32::Narrow(p);
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-  return text;
-}
-
 // ---- Timers and frames ----
 
 std::unique_ptr<Peer> Win32Backend::StartTimer(int intervalMs, std::function<void()> tick) {
@@ -385,57 +240,6 @@ void Win32Backend::BeginDrag(TControl& control, CaptureSink& sink) {
   dragWindow_ = window;
   InvalidateRect(window, nullptr, TRUE);  // the picture as taken away
   ::SetCursor(LoadCursor(nullptr, IDC_CROSS));
-}
-
-// ---- The Find dialog ----
-
-bool Win32Backend::AskSavePath(TForm& owner, const char* kind, const char* pattern,
-                              std::string& path) {
-  using SaveProc = BOOL(WINAPI*)(OPENFILENAMEA*);
-  auto save = reinterpret_cast<SaveProc>(
-      reinterpret_cast<void*>(GetProcAddress(CommonDialogs(), "GetSaveFileNameA")));
-  if (!save) throw Exception("The Save As dialog is not available");
-  // "JSON (*.json)", its pattern, "All files", "*.*", each ended by a zero, and one more.
-  std::string filter = std::string(kind) + " (" + pattern + ")";
-  filter.append(1, '\0').append(pattern).append(1, '\0').append("All files");
-  filter.append(1, '\0').append("*.*").append(2, '\0');
-  char file[MAX_PATH] = {};
-  path.copy(file, sizeof file - 1);
-  OPENFILENAMEA request{};
-  request.lStructSize = sizeof request;
-  request.hwndOwner = reinterpret_cast<HWND>(owner.Handle());
-  request.lpstrFilter = filter.c_str();
-  request.lpstrFile = file;
-  request.nMaxFile = sizeof file;
-  request.lpstrDefExt = pattern[0] == '*' && pattern[1] == '.' ? pattern + 2 : nullptr;
-  request.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-  if (!save(&request)) return false;
-  path = file;
-  return true;
-}
-
-HMODULE Win32Backend::CommonDialogs() {
-  if (!comdlg_.module) {
-    constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
-    comdlg_.module = LoadLibraryExW(L"comdlg32.dll", nullptr, kSearchSystem32);
-  }
-  return comdlg_.module;
-}
-
-std::unique_ptr<FindPeer> Win32Backend::ShowFindDialog(TFindDialog& dialog, TForm& owner) {
-  if (!findMessage_) findMessage_ = RegisterWindowMessageW(FINDMSGSTRINGW);
-  return std::make_unique<FindDialogPeer>(*this, dialog, reinterpret_cast<HWND>(owner.Handle()));
-}
-
-bool Win32Backend::FindNotify(UINT message, LPARAM lParam) {
-  if (!findMessage_ || message != findMessage_) return false;
-  if (find_) find_->Notify(*reinterpret_cast<const FINDREPLACEW*>(lParam));
-  return true;
-}
-
-void Win32Backend::ShowNotice(const std::string& text) {
-  MessageBoxW(BoxOwner(), os::win32::Widen(text).c_str(), L"Kestrova",
-              MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace ui::win32
