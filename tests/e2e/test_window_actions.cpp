@@ -122,7 +122,9 @@ class WindowActions : public ::testing::Test {
   // The menu item at this place among the menu's items (separators not counted), chosen with
   // the keyboard from the menu opened for the selected node.
   void ChooseFromMenu(int place) {
-    // The tree takes the focus from a click on the selected node, as a user gives it.
+    // The tree takes the focus from a click on the selected node, as a user gives it, in a
+    // form the user sees: the window acted on may have come in front of it.
+    e2e::BringToFront(program().MainWindow());
     const Tree tree = program().ReadTree();
     const RECT r = program().ItemScreenRect(tree.selected);
     program().ClickPointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
