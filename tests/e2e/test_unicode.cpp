@@ -113,8 +113,14 @@ class Unicode : public ::testing::Test {
   std::string ClipboardAfter(const std::function<void()>& copy) {
     e2e::SetClipboardText("stale");
     copy();
-    program().WaitUntil([] { return e2e::ClipboardTextW() != "stale"; });
-    return e2e::ClipboardTextW();
+    // Read while the program holds the clipboard, or between its emptying and its setting,
+    // the text is "": the copy is there once it is neither.
+    std::string copied;
+    program().WaitUntil([&] {
+      copied = e2e::ClipboardTextW();
+      return copied != "stale" && !copied.empty();
+    });
+    return copied;
   }
 
   static std::unique_ptr<Scene> scene;
