@@ -12,7 +12,6 @@ namespace KestrovaUnit {
 namespace {
 
 std::string HandleOrNone(std::uint32_t h) { return h ? Hex(h) : "(none)"; }
-std::string NodeTextOrNone(os::Hwnd h) { return h ? WindowNodeText(h) : "(none)"; }
 
 constexpr const char* kNotResponding = "(not responding)";
 

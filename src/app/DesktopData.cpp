@@ -6,26 +6,11 @@
 
 #include "app/KestrovaUnit.h"
 #include "app/Records.h"
+#include "os/utf16.h"
 #include "ui/sysutils.h"
 
 namespace DesktopData {
 namespace {
-
-template <class Entry>
-std::vector<Entry> Records(std::uint32_t flags,
-                           bool (os::Snapshots::*first)(os::SnapshotHandle, Entry*),
-                           bool (os::Snapshots::*next)(os::SnapshotHandle, Entry*)) {
-  os::Snapshots& snapshots = *ui::Application->Os().snapshots;
-  const KestrovaUnit::OwnedSnapshot snapshot(snapshots, flags);
-  std::vector<Entry> records;
-  Entry entry{};
-  entry.dwSize = sizeof(Entry);
-  for (bool ok = (snapshots.*first)(snapshot.get(), &entry); ok;
-       ok = (snapshots.*next)(snapshot.get(), &entry)) {
-    records.push_back(entry);
-  }
-  return records;
-}
 
 constexpr std::uint32_t kVisible = 0x10000000, kDisabled = 0x08000000;  // WS_VISIBLE, WS_DISABLED
 
@@ -56,9 +41,14 @@ class Reader {
     if (options_.texts && !wm_.IsWindow(h)) return std::nullopt;
     WindowData w;
     w.handle = h;
-    if (options_.nodeTexts) w.nodeText = KestrovaUnit::WindowNodeText(h);
     w.title = wm_.GetWindowTextUtf8(h);
     w.className = wm_.GetClassNameUtf8(h);
+    if (options_.nodeTexts) {
+      // The whole texts read once, cut as the tree's buffers of 256 and 79 units cut them.
+      const KestrovaUnit::WindowNames cut{std::string(os::Utf16Prefix(w.title, 255)),
+                                          std::string(os::Utf16Prefix(w.className, 78))};
+      w.nodeText = KestrovaUnit::WindowNodeText(cut, h);
+    }
     if (top || options_.details) w.threadId = wm_.GetWindowThreadProcessId(h, &w.processId);
     if (options_.texts && !silent_.count(w.processId)) {
       std::string text;
@@ -129,10 +119,11 @@ Desktop Read(const ReadOptions& options) {
     if (auto data = reader.TopLevel(h)) desktop.windows.push_back(std::move(*data));
   }
   if (options.records) {
-    desktop.processes = Records(os::kSnapProcess, &os::Snapshots::Process32First,
-                                &os::Snapshots::Process32Next);
-    desktop.modules = Records(os::kSnapModule, &os::Snapshots::Module32First,
-                              &os::Snapshots::Module32Next);
+    using KestrovaUnit::Records;
+    desktop.processes =
+        Records(os::kSnapProcess, &os::Snapshots::Process32First, &os::Snapshots::Process32Next);
+    desktop.modules =
+        Records(os::kSnapModule, &os::Snapshots::Module32First, &os::Snapshots::Module32Next);
   }
   return desktop;
 }

@@ -103,7 +103,17 @@ os::WindowManager& Windows();
 // A filled node shows the open folder when it has children, the closed one when not.
 void ApplyFolderRule(TTreeNode* node);
 
+// A window's title and class name as the tree, the panel and the properties show them: read
+// into buffers of 256 and 79 UTF-16 units, a title of at most 255 and a class name of at most 78.
+struct WindowNames {
+  std::string title, className;
+};
+WindowNames ReadWindowNames(os::Hwnd handle);
+// "title \ class \ handle", "No Title" for an empty title.
+std::string WindowNodeText(const WindowNames& names, os::Hwnd handle);
 std::string WindowNodeText(os::Hwnd handle);
+// The node text of a window, "(none)" for no window.
+std::string NodeTextOrNone(os::Hwnd handle);
 std::int32_t CollectKidProc(os::Hwnd window, std::intptr_t value);
 std::int32_t CountKidProc(os::Hwnd window, std::intptr_t value);
 // The text of every label the owner owns, in reading order (rows from the top, each from the

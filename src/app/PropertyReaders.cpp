@@ -98,18 +98,6 @@ std::string RectText(const os::Rect& r) {
   return text;
 }
 
-std::string NodeTextOrNone(os::Hwnd h) { return h ? WindowNodeText(h) : "(none)"; }
-
-// Every record of a fresh snapshot.
-template <class Entry>
-std::vector<Entry> Records(std::uint32_t flags,
-                           bool (os::Snapshots::*first)(os::SnapshotHandle, Entry*),
-                           bool (os::Snapshots::*next)(os::SnapshotHandle, Entry*)) {
-  std::vector<Entry> records;
-  ForEachRecord(flags, first, next, [&](const Entry& entry) { records.push_back(entry); });
-  return records;
-}
-
 std::vector<os::ProcessEntry32> Processes() {
   return Records(os::kSnapProcess, &os::Snapshots::Process32First, &os::Snapshots::Process32Next);
 }
@@ -147,8 +135,7 @@ PropertyList WindowProperties(os::Hwnd h) {
   os::WindowManager& wm = Windows();
   const PropertyList gone{{"Window", HandleValue(h) + " no longer exists"}};
   if (!wm.IsWindow(h)) return gone;
-  const std::string title = wm.WindowText(h, 256);
-  const std::string className = wm.ClassName(h, 79);
+  const auto [title, className] = ReadWindowNames(h);
   std::string text;
   // Counted in UTF-16 units, as the system counts a text. Two more than are shown are asked
   // for: a read that cuts a surrogate pair gives one unit less, and a longer text must still

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "os/snapshots.h"
 #include "ui/forms.h"
@@ -41,6 +42,16 @@ void ForEachRecord(std::uint32_t flags, bool (os::Snapshots::*first)(os::Snapsho
        ok = (snapshots.*next)(snapshot.get(), &entry)) {
     each(static_cast<const Entry&>(entry));
   }
+}
+
+// Every record of a fresh snapshot.
+template <class Entry>
+std::vector<Entry> Records(std::uint32_t flags,
+                           bool (os::Snapshots::*first)(os::SnapshotHandle, Entry*),
+                           bool (os::Snapshots::*next)(os::SnapshotHandle, Entry*)) {
+  std::vector<Entry> records;
+  ForEachRecord(flags, first, next, [&](const Entry& entry) { records.push_back(entry); });
+  return records;
 }
 
 // The text of a fixed-size field up to its first NUL, in UTF-8; a field without one ends with

@@ -25,11 +25,10 @@ void TKestrovaWindow::SetCaptions(os::Hwnd handle) {
     CaptionLabel->SetCaption("Caption Not Available");
     return;
   }
-  const std::string title = Windows().WindowText(handle, 256);
-  const std::string className = Windows().ClassName(handle, 79);
+  const WindowNames names = ReadWindowNames(handle);
   KidCount = 0;
   Windows().EnumChildWindows(handle, CountKidProc, 0);
-  const std::string titleText = title.empty() ? "No Title" : title;
+  const std::string titleText = names.title.empty() ? "No Title" : names.title;
 
   // Read once: another program's window may change between two reads.
   const bool visible = Windows().IsWindowVisible(handle);
@@ -48,7 +47,7 @@ void TKestrovaWindow::SetCaptions(os::Hwnd handle) {
   LblWidth->SetCaption("Width " + IntToStr(difference(rect.right, rect.left)));
   LblHeight->SetCaption("Height " + IntToStr(difference(rect.bottom, rect.top)));
   CaptionLabel->SetCaption("Caption = " + titleText);
-  ClassLabel->SetCaption("Window Class = " + className);
+  ClassLabel->SetCaption("Window Class = " + names.className);
   ShowWindowBtn->SetEnabled(!visible);
   HideWindowBtn->SetEnabled(visible);
 }

@@ -15,19 +15,26 @@ std::string HandleText(os::Hwnd handle) { return ui::IntToStr(static_cast<std::i
 
 }  // namespace
 
-std::string WindowNodeText(os::Hwnd handle) {
-  // Buffers of 256 and 79 UTF-16 units: a title of at most 255, a class name of at most 78.
-  const std::string title = Windows().WindowText(handle, 256);
-  const std::string className = Windows().ClassName(handle, 79);
-  const std::string_view titlePart = title.empty() ? std::string_view("No Title") : title;
-  const std::string_view classPart = className;
+WindowNames ReadWindowNames(os::Hwnd handle) {
+  return {Windows().WindowText(handle, 256), Windows().ClassName(handle, 79)};
+}
+
+std::string WindowNodeText(const WindowNames& names, os::Hwnd handle) {
+  const std::string_view titlePart =
+      names.title.empty() ? std::string_view("No Title") : names.title;
   const std::string handlePart = HandleText(handle);  // short enough to need no allocation
   // One allocation for the whole text: thousands of nodes are named in a rebuild.
   std::string text;
-  text.reserve(titlePart.size() + classPart.size() + handlePart.size() + 6);
-  text.append(titlePart).append(" \\ ").append(classPart).append(" \\ ").append(handlePart);
+  text.reserve(titlePart.size() + names.className.size() + handlePart.size() + 6);
+  text.append(titlePart).append(" \\ ").append(names.className).append(" \\ ").append(handlePart);
   return text;
 }
+
+std::string WindowNodeText(os::Hwnd handle) {
+  return WindowNodeText(ReadWindowNames(handle), handle);
+}
+
+std::string NodeTextOrNone(os::Hwnd handle) { return handle ? WindowNodeText(handle) : "(none)"; }
 
 os::Hwnd TKestrovaWindow::GetHandle(std::string_view text) {
   std::size_t start = text.size();
