@@ -117,6 +117,28 @@ TEST_F(Win32Form, UpdateFillsTheControlAsTheModel) {
   EXPECT_NE(std::find(nodes.begin(), nodes.end(), selected), nodes.end());
 }
 
+// The control holds a node's text as the model does, whether the node is added or renamed, for
+// texts the ANSI code page cannot hold too.
+TEST_F(Win32Form, ANodesTextReachesTheControlAsItIsWhenAddedAndWhenChanged) {
+  auto itemText = [&](ui::TTreeNode* node) {
+    wchar_t buffer[64] = {};
+    TVITEMW tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = reinterpret_cast<HTREEITEM>(node->ItemId());
+    tv.pszText = buffer;
+    tv.cchTextMax = 64;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
+    return std::wstring(buffer);
+  };
+  auto& items = KestrovaWindow->TV->Items();
+  ui::TTreeNode* node = items.AddChild(nullptr, "T\xCE\xA9\xE6\x97\xA5 \\ Static \\ 1");
+  EXPECT_EQ(itemText(node), L"T\u03A9\u65E5 \\ Static \\ 1");
+  node = items.SetText(node, "\xC3\x84\xF0\x9F\x98\x80 \\ Edit \\ 2");
+  EXPECT_EQ(itemText(node), L"\u00C4\U0001F600 \\ Edit \\ 2");
+  node = items.SetText(node, "plain \\ Button \\ 3");
+  EXPECT_EQ(itemText(node), L"plain \\ Button \\ 3");
+}
+
 TEST_F(Win32Form, SelectingAWindowNodeFillsThePanelThroughTheControl) {
   Click(IDC_BITBTN1);
   ui::TTreeNode* own = nullptr;

@@ -256,12 +256,13 @@ class Tree final : public ControlPeer<TreePeer> {
     SendMessageW(Window(), TVM_DELETEITEM, 0, static_cast<LPARAM>(item));
   }
   void SetItem(TreeItem item, TTreeNode* node, const char* text) override {
-    TVITEMA tv{};
+    TVITEMW tv{};
     tv.mask = TVIF_TEXT | TVIF_PARAM;
     tv.hItem = reinterpret_cast<HTREEITEM>(item);
-    tv.pszText = const_cast<char*>(text);
+    Widen(text, itemText_);
+    tv.pszText = itemText_.data();
     tv.lParam = reinterpret_cast<LPARAM>(node);
-    SendMessageA(Window(), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+    SendMessageW(Window(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
   }
   void SetImageIndex(TreeItem item, int index) override {
     TVITEMW tv{};
