@@ -101,24 +101,6 @@ class WindowActions : public ::testing::Test {
       else ASSERT_FALSE(program().Select(node->item));
     }
   }
-  // Keys into the main form, once it is in front; returns once they are sent.
-  void Keys(std::initializer_list<WORD> chord) {
-    HWND main = program().MainWindow();
-    SetForegroundWindow(main);
-    ASSERT_TRUE(program().WaitUntil([&] { return GetForegroundWindow() == main; }))
-        << "in front: " << NodeText(GetForegroundWindow());
-    std::vector<INPUT> inputs;
-    for (WORD key : chord) inputs.push_back(Key(key, 0));
-    for (auto it = chord.end(); it != chord.begin();) inputs.push_back(Key(*--it, KEYEVENTF_KEYUP));
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-  }
-  static INPUT Key(WORD key, DWORD flags) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = key;
-    in.ki.dwFlags = flags;
-    return in;
-  }
   // The menu item at this place among the menu's items (separators not counted), chosen with
   // the keyboard from the menu opened for the selected node.
   void ChooseFromMenu(int place) {
@@ -134,19 +116,13 @@ class WindowActions : public ::testing::Test {
     RECT panel;
     GetWindowRect(program().Control(IDC_BITBTN1), &panel);
     program().MovePointer({panel.left + 2, panel.top - 20});
-    Keys({VK_SHIFT, VK_F10});
+    program().PressKeys({VK_SHIFT, VK_F10});
     ASSERT_TRUE(program().WaitUntil([&] {
       return !e2e::WindowsOfProcess(program().ProcessId(), "#32768").empty();
     }));
     std::vector<WORD> keys(place, VK_DOWN);
     keys.push_back(VK_RETURN);
-    for (WORD key : keys) {
-      INPUT in[2] = {};
-      in[0].type = in[1].type = INPUT_KEYBOARD;
-      in[0].ki.wVk = in[1].ki.wVk = key;
-      in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-      SendInput(2, in, sizeof(INPUT));
-    }
+    program().PressKeys(keys);
   }
   // Fills a dialog of ours that the program opened: the fields by their order, then OK.
   void FillDialog(const std::string& title, const std::vector<std::string>& texts) {
@@ -180,18 +156,18 @@ constexpr int kMaximize = 16, kRestore = 17, kMoveAndSize = 19, kStyles = 20;
 TEST_F(WindowActions, ShortcutsChangeTheWindowAsTheDriverReadsIt) {
   HWND top = scene->top, child = scene->child;
   Select({top, child});
-  Keys({VK_CONTROL, 'E'});
+  program().PressKeys({VK_CONTROL, 'E'});
   EXPECT_TRUE(program().WaitUntil([&] { return !IsWindowEnabled(child); }));
   EXPECT_TRUE(
       program().WaitUntil([&] { return program().Text(IDC_ENABLEDLABEL) == "Not Enabled"; }));
-  Keys({VK_CONTROL, 'E'});
+  program().PressKeys({VK_CONTROL, 'E'});
   EXPECT_TRUE(program().WaitUntil([&] { return IsWindowEnabled(child) != 0; }));
 
   // On top, and back, for the child's top-level window.
-  Keys({VK_CONTROL, 'T'});
+  program().PressKeys({VK_CONTROL, 'T'});
   EXPECT_TRUE(program().WaitUntil([&] { return Topmost(top); }));
   EXPECT_TRUE(Above(top, program().MainWindow()));
-  Keys({VK_CONTROL, 'T'});
+  program().PressKeys({VK_CONTROL, 'T'});
   EXPECT_TRUE(program().WaitUntil([&] { return !Topmost(top); }));
 
   // To the front: above notepad, which is brought above it first.
@@ -199,12 +175,12 @@ TEST_F(WindowActions, ShortcutsChangeTheWindowAsTheDriverReadsIt) {
   SetWindowPos(scene->notepadWindow, HWND_TOP, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ASSERT_TRUE(program().WaitUntil([&] { return Above(scene->notepadWindow, top); })) << ZOrder();
-  Keys({VK_CONTROL, 'B'});
+  program().PressKeys({VK_CONTROL, 'B'});
   EXPECT_TRUE(program().WaitUntil([&] { return Above(top, scene->notepadWindow); })) << ZOrder();
 
   // A new title: the window's, and its node's, which stays selected.
   Select({top});
-  Keys({VK_F2});
+  program().PressKeys({VK_F2});
   FillDialog("Set Title", {"E2E renamed"});
   EXPECT_TRUE(program().WaitUntil([&] { return e2e::WindowTitle(top) == "E2E renamed"; }));
   EXPECT_TRUE(program().WaitUntil([&] {
@@ -266,7 +242,7 @@ TEST_F(WindowActions, CloseWindowAndEndProcessAskFirstThenDoIt) {
                                          .width = 200, .height = 100});
   ASSERT_FALSE(program().Press(IDC_BITBTN1));
   Select({closable});
-  Keys({VK_DELETE});
+  program().PressKeys({VK_DELETE});
   EXPECT_EQ(AnswerYes(), "Close 'E2E closable'?");
   EXPECT_TRUE(program().WaitUntil([&] { return !IsWindow(closable); }));
 
@@ -284,7 +260,7 @@ TEST_F(WindowActions, CloseWindowAndEndProcessAskFirstThenDoIt) {
   }
   ASSERT_NE(node, nullptr);
   ASSERT_FALSE(program().Select(node->children[2].item));  // a field of it
-  Keys({VK_DELETE});
+  program().PressKeys({VK_DELETE});
   std::string question = "End the process notepad.exe (";
   question += std::to_string(victim.Id());
   question += ")?";
@@ -300,12 +276,12 @@ TEST_F(WindowActions, OnAStoppedProgramEveryCommandReturnsAndOneThreadWaitsTillI
   const int before = e2e::ThreadCount(program().ProcessId());
   {
     e2e::StoppedThread stopped(pad);
-    Keys({VK_CONTROL, 'T'});
-    Keys({VK_CONTROL, 'E'});
-    Keys({VK_CONTROL, 'E'});
-    Keys({VK_CONTROL, 'E'});
+    program().PressKeys({VK_CONTROL, 'T'});
+    program().PressKeys({VK_CONTROL, 'E'});
+    program().PressKeys({VK_CONTROL, 'E'});
+    program().PressKeys({VK_CONTROL, 'E'});
     // Input is taken in order: once the highlight shows, the four before it have run.
-    Keys({VK_CONTROL, 'H'});
+    program().PressKeys({VK_CONTROL, 'H'});
     EXPECT_TRUE(program().WaitUntil([&] {
       return !e2e::WindowsOfProcess(program().ProcessId(), "KestrovaFrame").empty();
     }));
@@ -333,7 +309,7 @@ TEST_F(WindowActions, AWindowDestroyedAfterItWasSelectedIsLeftAloneAndSaysSo) {
   ASSERT_FALSE(program().Press(IDC_BITBTN1));
   Select({doomed});
   scene->windows.Run([&] { DestroyWindow(doomed); });
-  Keys({VK_CONTROL, 'E'});
+  program().PressKeys({VK_CONTROL, 'E'});
   const e2e::MessageBoxInfo box = program().WaitForMessageBox();
   EXPECT_EQ(box.text, "The window no longer exists.");
   program().Dismiss(box);
