@@ -56,7 +56,7 @@ void TPropertiesForm::FinderDragMove(int x, int y) {
   // One reading for each window entered: the pointer moving within it reads nothing again.
   if (!commands.PointAt({x, y})) return;
   const os::Hwnd window = commands.Pointed();
-  if (!window || window == static_cast<os::Hwnd>(Finder->Peer()->Handle())) {
+  if (!window || window == static_cast<os::Hwnd>(Finder->Window().Handle())) {
     commands.StopPointing();  // over the finder itself a release cancels: nothing is framed
     ShowBeforeDrag();
     return;
@@ -71,7 +71,7 @@ void TPropertiesForm::FinderDrop(int x, int y) {
   Commands::TCommands& commands = TreeCommands();
   commands.StopPointing();
   const os::Hwnd window = commands.WindowAt({x, y});
-  const bool overFinder = window == static_cast<os::Hwnd>(Finder->Peer()->Handle());
+  const bool overFinder = window == static_cast<os::Hwnd>(Finder->Window().Handle());
   ShowBeforeDrag();
   if (!window || overFinder) return;
   // The new selection refills the dialog (it follows the selection); a node that was selected

@@ -162,7 +162,7 @@ void TTreeNodes::EndUpdate() {
 
 TTreeView::TTreeView(TComponent* owner, TWinControl* parent, const ControlLayout& layout)
     : TControl(owner, parent, layout) {
-  auto peer = Application->Ui().CreateTree(*this, *parent->Peer());
+  auto peer = Application->Ui().CreateTree(*this, parent->Window());
   tree_ = peer.get();
   Attach(std::move(peer));
   items_ = std::make_unique<TTreeNodes>(*this);

@@ -114,7 +114,7 @@ void TWinControl::ApplyTabOrder() {
     return a->Layout().tabOrder < b->Layout().tabOrder;
   });
   std::vector<WindowPeer*> peers;
-  for (TControl* c : stops) peers.push_back(c->Peer());
+  for (TControl* c : stops) peers.push_back(&c->Window());
   Application->Ui().SetTabOrder(peers);
   for (TControl* child : children_) {
     if (auto* container = dynamic_cast<TWinControl*>(child)) container->ApplyTabOrder();
@@ -123,22 +123,22 @@ void TWinControl::ApplyTabOrder() {
 
 TPanel::TPanel(TComponent* owner, TWinControl* parent, const ControlLayout& layout)
     : TWinControl(owner, parent, layout) {
-  Attach(Application->Ui().CreatePanel(*this, *parent->Peer()));
+  Attach(Application->Ui().CreatePanel(*this, parent->Window()));
 }
 
 TLabel::TLabel(TComponent* owner, TWinControl* parent, const ControlLayout& layout)
     : TControl(owner, parent, layout) {
-  Attach(Application->Ui().CreateLabel(*this, *parent->Peer()));
+  Attach(Application->Ui().CreateLabel(*this, parent->Window()));
 }
 
 TBitBtn::TBitBtn(TComponent* owner, TWinControl* parent, const ControlLayout& layout)
     : TControl(owner, parent, layout) {
-  Attach(Application->Ui().CreateButton(*this, *parent->Peer()));
+  Attach(Application->Ui().CreateButton(*this, parent->Window()));
 }
 
 TMemo::TMemo(TComponent* owner, TWinControl* parent, const ControlLayout& layout)
     : TControl(owner, parent, layout) {
-  Attach(Application->Ui().CreateMemo(*this, *parent->Peer()));
+  Attach(Application->Ui().CreateMemo(*this, parent->Window()));
 }
 
 void TBitBtn::Click() {

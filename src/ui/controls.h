@@ -70,7 +70,7 @@ class TControl : public TComponent {
 
   const ControlLayout& Layout() const { return layout_; }
   TWinControl* Parent() const { return parent_; }
-  WindowPeer* Peer() const { return peer_.get(); }
+  WindowPeer& Window() const { return *peer_; }
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& text);
   bool Enabled() const { return enabled_; }

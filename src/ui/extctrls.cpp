@@ -75,7 +75,7 @@ void TMouseCapture::CaptureCancel() {
 TFinder::TFinder(TComponent* owner, TWinControl* parent, const ControlLayout& layout,
                  const FinderLayout& pictures)
     : TControl(owner, parent, layout), pictures_(pictures) {
-  Attach(Application->Ui().CreateFinder(*this, *parent->Peer()));
+  Attach(Application->Ui().CreateFinder(*this, parent->Window()));
 }
 
 TFinder::~TFinder() { End(); }

@@ -368,7 +368,7 @@ TEST_F(CommandsTest, PickFramesThePointedWindowAndSelectsItWithItsAncestorsOpene
 
 TEST_F(CommandsTest, PickingTheProgramsOwnTreeSelectsItsNode) {
   const auto own = static_cast<os::Hwnd>(form->Handle());
-  const auto tree = static_cast<os::Hwnd>(form->TV->Peer()->Handle());
+  const auto tree = static_cast<os::Hwnd>(form->TV->Window().Handle());
   sim.desktop.BringToTop(own);
   sim.desktop.ShowWindow(own, os::kSwShowNormal);  // the headless form leaves it hidden there
   sim.desktop.SetRect(own, {900, 500, 1200, 800});

@@ -66,12 +66,12 @@ class Finder : public AppTest {
     sim.desktop.ShowWindow(dialog, os::kSwShowNormal);  // the headless form leaves it hidden
     sim.desktop.BringToTop(dialog);
     sim.desktop.SetRect(dialog, {880, 0, 1200, 400});
-    sim.desktop.SetRect(static_cast<os::Hwnd>(PropertiesForm->FinderPanel->Peer()->Handle()),
+    sim.desktop.SetRect(static_cast<os::Hwnd>(PropertiesForm->FinderPanel->Window().Handle()),
                         {880, 0, 1200, 40});
     sim.desktop.SetRect(FinderWindow(), {900, 0, 932, 32});
   }
   os::Hwnd FinderWindow() {
-    return static_cast<os::Hwnd>(PropertiesForm->Finder->Peer()->Handle());
+    return static_cast<os::Hwnd>(PropertiesForm->Finder->Window().Handle());
   }
 };
 

@@ -317,9 +317,9 @@ TEST_F(Win32Form, ALabelShowsItsWholeTextAfterItGrows) {
     layout.id = id++;
     auto* made = new ui::TLabel(KestrovaWindow, KestrovaWindow->Panel5, layout);
     Pump();
-    const Picture grown = PictureOf(reinterpret_cast<HWND>(c.label->Peer()->Handle()));
+    const Picture grown = PictureOf(reinterpret_cast<HWND>(c.label->Window().Handle()));
     EXPECT_GT(grown.width, 0) << c.after;
-    EXPECT_TRUE(grown == PictureOf(reinterpret_cast<HWND>(made->Peer()->Handle()))) << c.after;
+    EXPECT_TRUE(grown == PictureOf(reinterpret_cast<HWND>(made->Window().Handle()))) << c.after;
   }
 }
 

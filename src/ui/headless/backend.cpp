@@ -15,8 +15,8 @@ namespace {
 // Frame of a sizeable window with a caption, as the outer bounds exceed the client area.
 constexpr int kFrameX = 16, kFrameY = 39;
 
-template <class Peer>
-class Window : public Peer {
+template <class Interface>
+class Window : public Interface {
  public:
   Window(os::sim::Desktop* desktop, os::Hwnd handle) : desktop_(desktop), handle_(handle) {}
   ~Window() override {

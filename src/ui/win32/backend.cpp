@@ -319,7 +319,7 @@ std::unique_ptr<WindowPeer> Win32Backend::CreatePanel(TControl& panel, WindowPee
 }
 
 void Win32Backend::Focus(TControl& control) {
-  SetFocus(reinterpret_cast<HWND>(control.Peer()->Handle()));
+  SetFocus(reinterpret_cast<HWND>(control.Window().Handle()));
 }
 
 std::uintptr_t Win32Backend::CreateImageList(const std::vector<int>& bitmapIds, int size) {

@@ -232,7 +232,7 @@ void Win32Backend::EndCapture() {
 // held down on it gets every move and the release wherever the pointer is, over other
 // programs' windows too, and those windows get neither the press nor the release.
 void Win32Backend::BeginDrag(TControl& control, CaptureSink& sink) {
-  const HWND window = reinterpret_cast<HWND>(control.Peer()->Handle());
+  const HWND window = reinterpret_cast<HWND>(control.Window().Handle());
   SetCapture(window);
   if (GetCapture() != window) throw Exception("Unable to capture the mouse");
   tools = this;
