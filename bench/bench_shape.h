@@ -20,7 +20,8 @@ inline constexpr int kProbeLimit = 40000;
 
 inline constexpr char kDesktopControlClass[] = "KestrovaBenchControl";
 
-// Sent to the floor (WM_APP + 1): load every level of the "Windows" branch.
+// Posted to the floor (WM_APP + 1): load every level of the "Windows" branch, then say in a
+// message box that nothing was found.
 inline constexpr unsigned kLoadEverything = 0x8001;
 // Sent to the generator's control window (WM_APP + 2): destroy the wide windows. At N = 4000 the
 // desktop is a few windows short of what Wine's server holds (it crashes beyond), and the Find

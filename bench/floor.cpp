@@ -5,7 +5,8 @@
 // TVM_INSERTITEM, with redrawing off throughout and every image given at insertion; nothing
 // else. Opening a window node loads the next level with the same calls. Asked with
 // kLoadEverything, it loads every level below the window nodes there are, reading each window's
-// title and class once: the least a search through the whole window hierarchy can cost.
+// title and class once, and says in a message box that nothing was found: the least a search
+// through the whole window hierarchy that matches nothing can cost.
 //
 // It starts as the program starts, with plain calls: the same main window with the same
 // controls, fonts, pictures and manifest (Common Controls 6, DPI aware), its place read from
@@ -290,6 +291,9 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case bench::kLoadEverything:
       LoadEverything();
+      // As a search ends that matched nothing.
+      MessageBoxW(window, L"'no node holds this' could not be found.", L"Kestrova",
+                  MB_OK | MB_ICONINFORMATION);
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDC_BITBTN1 && HIWORD(wParam) == BN_CLICKED) {

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -157,13 +158,9 @@ class Subject {
   }
   int TreeCount() { return static_cast<int>(Send(Control(main_, IDC_TV), TVM_GETCOUNT, 0, 0)); }
 
-  // The floor: every level loaded, from the request to idle.
-  double LoadEverything() {
-    const auto t0 = Clock::now();
-    Send(main_, bench::kLoadEverything, 0, 0);
-    Settle(main_);
-    return Millis(Clock::now() - t0);
-  }
+  // The floor: every level loaded, from the request to the message box that says that nothing
+  // was found, as from kestrova's "Find Next" to its box.
+  double LoadEverything();
   // Kestrova: a search for a text no node has, from the Find dialog's "Find Next" to the
   // message box that says so; the dialog is opened before and closed after, untimed.
   double FindNothing();
@@ -248,6 +245,32 @@ void WaitFor(Condition condition, const char* what) {
   }
 }
 
+// From t0 to a message box of the process over one of `owners`, shown. A box disables its owner
+// as it is made: that is watched first, with one question a millisecond that no walk of the windows
+// answers, and only then is the box looked for among the top-level windows. A poll that walked
+// them all the while would load the window server that the measured program's calls go through,
+// more the more windows there are.
+double WaitForBox(DWORD processId, std::initializer_list<HWND> owners, Clock::time_point t0,
+                  HWND& box) {
+  const auto deadline = t0 + std::chrono::milliseconds(kTimeoutMs);
+  auto waitFor = [&](auto shown) {
+    while (!shown()) {
+      if (Clock::now() > deadline) throw DriverError("timed out waiting for the message box");
+      Sleep(1);
+    }
+  };
+  waitFor([&] {
+    return std::any_of(owners.begin(), owners.end(), [](HWND w) { return !IsWindowEnabled(w); });
+  });
+  waitFor([&] { return (box = MessageBoxOf(processId)) != nullptr; });
+  return Millis(Clock::now() - t0);
+}
+
+void CloseBox(HWND box) {
+  PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  WaitFor([&] { return !IsWindow(box); }, "the message box to close");
+}
+
 double Subject::FindNothing() {
   const DWORD id = process_->Id();
   e2e::SendKeys(main_, {VK_CONTROL, 'F'});
@@ -256,20 +279,22 @@ double Subject::FindNothing() {
   Send(GetDlgItem(dialog, 0x480), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("no node holds this"));
   const auto t0 = Clock::now();
   PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);  // "Find Next"
-  // Looked for among the dialogs only, once a millisecond: a poll that asked every window
-  // whose it is, without a pause, would load the window server the search calls all the
-  // while, and the search would be timed with that load.
   HWND box = nullptr;
-  const auto deadline = t0 + std::chrono::milliseconds(kTimeoutMs);
-  while (!(box = MessageBoxOf(id))) {
-    if (Clock::now() > deadline) throw DriverError("timed out waiting for the message box");
-    Sleep(1);
-  }
-  const double ms = Millis(Clock::now() - t0);
-  PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-  WaitFor([&] { return !IsWindow(box); }, "the message box to close");
+  // The box that says so is the dialog's, or the form's when the dialog was not the active window.
+  const double ms = WaitForBox(id, {dialog, main_}, t0, box);
+  CloseBox(box);
   PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
   WaitFor([&] { return !IsWindow(dialog); }, "the Find dialog to close");
+  Settle(main_);
+  return ms;
+}
+
+double Subject::LoadEverything() {
+  const auto t0 = Clock::now();
+  PostMessageA(main_, bench::kLoadEverything, 0, 0);
+  HWND box = nullptr;
+  const double ms = WaitForBox(process_->Id(), {main_}, t0, box);
+  CloseBox(box);
   Settle(main_);
   return ms;
 }
@@ -974,8 +999,8 @@ void Report(const Options& o, const std::vector<Row>& rows, const Starts& starts
                 r.floorOpenMs > 0 ? r.openMs / r.floorOpenMs : 0);
 
   std::printf("\nA search that matches nothing, reaching every window, against a floor that loads\n"
-              "every level reading each window's title and class once; the wide windows\n"
-              "destroyed first (median of %d; ms)\n",
+              "every level reading each window's title and class once, each to its message box\n"
+              "saying so; the wide windows destroyed first (median of %d; ms)\n",
               o.finds);
   std::printf("%6s %7s %12s %9s %9s %6s\n", "N", "nodes", "floor nodes", "floor", "Find",
               "ratio");
