@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "driver.h"
 // After windows.h, which it needs.
@@ -219,6 +220,55 @@ TEST_F(Unicode, FindFindsAUnicodeTitleWhateverItsCase) {
   }
 }
 
+// The user's steps with real keys: Ctrl+F, the text typed (each character a key of its own, as
+// an input method gives it), Enter for "Find Next", Esc, and Alt+Enter for the node found, with
+// the focus back on "Update" where Find found it. Before the properties dialog is made, as above.
+TEST_F(Unicode, AltEnterAfterAUnicodeFindTypedAndClosedByKeysShowsTheNodeFound) {
+  ASSERT_FALSE(program().Press(IDC_BITBTN1));
+  ASSERT_FALSE(program().Select(program().ReadTree(true).Root("Windows")->item));
+  const HWND update = program().Control(IDC_BITBTN1);
+  e2e::BringToFront(program().MainWindow());
+  ASSERT_TRUE(program().WaitUntil([&] { return program().Focus() == update; }))
+      << "the focus is not on \"Update\" to begin with";
+  program().PressKeys({VK_CONTROL, 'F'});
+  ASSERT_TRUE(program().WaitUntil([&] { return program().FindDialog() != nullptr; }));
+  const HWND dialog = program().FindDialog();
+  const HWND box = GetDlgItem(dialog, kFindText);
+  SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));  // the last search's text
+  CheckDlgButton(dialog, chx2, BST_UNCHECKED);                       // "Match case"
+  e2e::BringToFront(dialog);
+  ASSERT_TRUE(program().WaitUntil([&] { return program().Focus() == box; }));
+  const std::wstring typed = L"unitest_\u0416\u65E5";  // "unitest_Ж日": the class, folded
+  std::vector<INPUT> keys;
+  for (wchar_t unit : typed) {
+    for (DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+      INPUT key{};
+      key.type = INPUT_KEYBOARD;
+      key.ki.wScan = unit;
+      key.ki.dwFlags = KEYEVENTF_UNICODE | up;
+      keys.push_back(key);
+    }
+  }
+  ASSERT_EQ(SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT)), keys.size());
+  ASSERT_TRUE(program().WaitUntil([&] { return program().TextW(box) == e2e::Utf8(typed.c_str()); }))
+      << program().TextW(box);
+  e2e::SendKeys(dialog, {VK_RETURN});
+  const std::string caption = "Caption = " + e2e::WindowTitleW(scene->top);
+  ASSERT_TRUE(program().WaitUntil([&] { return program().TextW(IDC_CAPTIONLABEL) == caption; }))
+      << program().TextW(IDC_CAPTIONLABEL);
+  e2e::SendKeys(dialog, {VK_ESCAPE});
+  ASSERT_TRUE(program().WaitUntil([&] { return program().FindDialog() == nullptr; }));
+  e2e::BringToFront(program().MainWindow());  // under Wine the desktop may have been given it
+  ASSERT_TRUE(program().WaitUntil([&] { return program().Focus() == update; }))
+      << "the focus did not go back to \"Update\"";
+
+  const HWND properties = OpenProperties();
+  ASSERT_NE(properties, nullptr) << "Alt+Enter showed no properties";
+  EXPECT_EQ(Lines(program().TextW(e2e::FindControl(properties, IDC_PROPERTIESMEMO)))["Title"],
+            e2e::WindowTitleW(scene->top));
+  CloseDialog(properties);
+}
+
 TEST_F(Unicode, PropertiesAndTheirCopyShowTitleClassAndTextAsTheyAre) {
   Tree tree = program().ReadTree(true);
   ASSERT_NE(NodeOf(tree, {scene->top}), nullptr);
@@ -227,10 +277,8 @@ TEST_F(Unicode, PropertiesAndTheirCopyShowTitleClassAndTextAsTheyAre) {
   tree = program().ReadTree(true);
   const TreeNode* edit = NodeOf(tree, {scene->top, scene->edit});
   ASSERT_NE(edit, nullptr);
-  // Clicked, so that the tree has the focus: with the focus back on "Update" after Find's
-  // dialog had closed, Alt+Enter opened nothing under this Wine (Ctrl+C still worked), a fault
-  // not understood yet.
-  ASSERT_FALSE(program().Click(edit->item));
+  // Selected as Find leaves it, the focus where it was: Alt+Enter works whatever has it.
+  ASSERT_FALSE(program().Select(edit->item));
   HWND dialog = OpenProperties();
   ASSERT_NE(dialog, nullptr) << "Alt+Enter showed no properties";
   const HWND memo = e2e::FindControl(dialog, IDC_PROPERTIESMEMO);
