@@ -1,6 +1,7 @@
 // The C++ runtime's replacements in a program linked as kestrova.exe is: a container misused
 // inside an event handler is shown as any other error, with the library's own text, and the
-// program goes on.
+// program goes on; threads share the statics they initialize at once, and each keeps its own
+// exceptions.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -82,6 +83,22 @@ TEST(LeanRuntime, AContainerMisusedInAHandlerIsShownAndTheProgramGoesOn) {
   ASSERT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0) << "it did not end on WM_CLOSE";
   ASSERT_TRUE(GetExitCodeProcess(process, &code));
   EXPECT_EQ(code, 0u);
+}
+
+// threads_program.exe's exit code names the check that failed (see its main()).
+TEST(LeanRuntime, ThreadsShareStaticsAndEachHasItsOwnExceptions) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  Started started;
+  std::string commandLine = "\"" THREADS_EXE_PATH "\"";
+  ASSERT_TRUE(CreateProcessA(THREADS_EXE_PATH, commandLine.data(), nullptr, nullptr, FALSE, 0,
+                             nullptr, nullptr, &startup, &started.info))
+      << THREADS_EXE_PATH;
+  ASSERT_EQ(WaitForSingleObject(started.info.hProcess, 30000), WAIT_OBJECT_0)
+      << "the program did not end: a thread waits for ever";
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeProcess(started.info.hProcess, &code));
+  EXPECT_EQ(code, 0u) << "check " << code << " of threads_program.cpp failed";
 }
 
 }  // namespace

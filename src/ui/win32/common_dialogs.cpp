@@ -3,6 +3,9 @@
 // After windows.h, which they need.
 #include <commdlg.h>
 #include <dlgs.h>
+// commdlg.h names FindTextA or FindTextW by this: TFindDialog's member would be another one
+// here than in every other file.
+#undef FindText
 
 #include <algorithm>
 
