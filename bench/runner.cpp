@@ -366,19 +366,37 @@ double Subject::Drag(HWND window, const std::string& title) {
            info.hwndCapture == finder;
   }, "the finder to take the capture");
   e2e::SendPointerMove({(from.x + to.x) / 2, (from.y + to.y) / 2});
-  e2e::SendPointerMove(to);
   const std::string reading = "Properties of " + title + " \\";
   char text[300] = {};
-  auto dialogShows = [&] {
+  auto framed = [&] {
+    for (HWND w : e2e::WindowsOfProcess(process_->Id(), "KestrovaFrame")) {
+      RECT shown{};
+      if (IsWindowVisible(w) && GetWindowRect(w, &shown) && EqualRect(&shown, &r)) return true;
+    }
+    return false;
+  };
+  // Held over the window until the dialog, idle, shows it: under this Wine the display's echo
+  // of an earlier move can come after a later one and take the pointer back, and the dialog may
+  // name the window already (the last drag's). The frame goes onto the window as the finder
+  // enters it, before the window is read.
+  auto shows = [&] {
     DWORD_PTR n = 0;
     SendMessageTimeoutA(dialog, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
                         SMTO_NORMAL, kTimeoutMs, &n);
-    return std::string(text).rfind(reading, 0) == 0;
+    POINT at{};
+    return GetCursorPos(&at) && at.x == to.x && at.y == to.y && framed() &&
+           std::string(text).rfind(reading, 0) == 0;
   };
-  try {
-    WaitFor(dialogShows, "the dialog to show the window under the finder");
-  } catch (const DriverError& e) {
-    throw DriverError(std::string(e.what()) + " (it shows \"" + text + "\")");
+  for (int attempt = 0;; ++attempt) {
+    e2e::SendPointerMove(to);
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!framed() && Clock::now() < deadline) Sleep(1);
+    Settle(dialog);
+    if (shows()) break;
+    if (attempt == 10) {
+      throw DriverError(std::string("the dialog did not show the window under the finder (it "
+                                    "shows \"") + text + "\")");
+    }
   }
   HWND caption = Control(main_, IDC_CAPTIONLABEL);
   const std::string shown = "Caption = " + title;

@@ -72,12 +72,21 @@ void TPropertiesForm::FinderDrop(int x, int y) {
   commands.StopPointing();
   const os::Hwnd window = commands.WindowAt({x, y});
   const bool overFinder = window == static_cast<os::Hwnd>(Finder->Window().Handle());
-  ShowBeforeDrag();
-  if (!window || overFinder) return;
-  // The new selection refills the dialog (it follows the selection); a node that was selected
-  // already is shown afresh here.
-  if (ui::TTreeNode* node = commands.PickWindow(window)) {
-    if (TargetOf(node) == before_.target) ShowProperties(TargetOf(node), node->Text());
+  // The dialog does not follow the selection the pick makes (an "Update" on the way may select
+  // others): it reads the window picked once, after.
+  ui::TTreeNode* node = nullptr;
+  if (window && !overFinder) {
+    dropping_ = true;
+    struct Done {
+      bool& dropping;
+      ~Done() { dropping = false; }
+    } done{dropping_};
+    node = commands.PickWindow(window);
+  }
+  if (node) {
+    ShowProperties(TargetOf(node), node->Text());
+  } else {
+    ShowBeforeDrag();
   }
 }
 

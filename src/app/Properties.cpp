@@ -109,7 +109,7 @@ void TKestrovaWindow::PropertiesClick(TComponent*) {
 }
 
 void TKestrovaWindow::PropertiesFollowSelection() {
-  if (!PropertiesForm || !PropertiesForm->Visible()) return;
+  if (!PropertiesForm || !PropertiesForm->Visible() || PropertiesForm->Dropping()) return;
   const TTreeNode* selected = TV->Selected();
   const PropertiesTarget target = TargetOf(selected);
   // A node with no properties (a root) leaves the dialog showing what it showed.

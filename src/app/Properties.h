@@ -42,6 +42,8 @@ class TPropertiesForm : public ui::TForm {
   void CloseBtnClick(ui::TComponent* Sender);
   const PropertyList& Shown() const { return shown_; }
   const PropertiesTarget& Target() const { return target_; }
+  // While the finder's release selects a node: the dialog shows it after, not as it is selected.
+  bool Dropping() const { return dropping_; }
 
   void FinderDragStart(ui::TComponent* Sender);
   void FinderDragMove(int x, int y);
@@ -61,6 +63,7 @@ class TPropertiesForm : public ui::TForm {
 
   PropertiesTarget target_;
   PropertyList shown_;
+  bool dropping_ = false;
   std::unique_ptr<KeptReading> kept_;  // what a window gone meanwhile still shows
   ui::TTimer* watch_ = nullptr;        // made on first use
 };

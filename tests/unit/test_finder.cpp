@@ -135,6 +135,25 @@ TEST_F(Finder, AReleaseOverTheWindowAlreadySelectedShowsItAfresh) {
   EXPECT_EQ(PropertiesForm->Memo->Caption(), Reading(omega));
 }
 
+// The release reads the window once, whatever the selection was: a root selected under the
+// dialog on Omega made the selection's change read it and the release read it again.
+TEST_F(Finder, AReleaseReadsTheWindowOnce) {
+  OpenDialogOnOmega();
+  sim.desktop.messages.clear();
+  Reading(omega);
+  const std::size_t oneReading = sim.desktop.messages.size();
+  ASSERT_GT(oneReading, 0u);
+  ui.SelectNode(*form->TV, WindowsNode);  // a root: the dialog stays on Omega
+  ASSERT_EQ(PropertiesForm->Caption(), "Properties of " + NodeText(omega));
+  ui.PressFinder(*PropertiesForm->Finder);
+  ui.MoveMouse(600, 100);
+  sim.desktop.messages.clear();
+  ui.ClickMouse(600, 100);
+  EXPECT_EQ(form->TV->Selected(), NodeOf(omega));
+  EXPECT_EQ(PropertiesForm->Memo->Caption(), Reading(omega));
+  EXPECT_EQ(sim.desktop.messages.size() - oneReading, oneReading);  // less Reading's own
+}
+
 TEST_F(Finder, EscTheLostCaptureOrAReleaseOverTheFinderCancelAndShowWhatWasShown) {
   OpenDialogOnOmega();
   const std::pair<const char*, std::function<void()>> cancels[] = {
