@@ -1069,6 +1069,35 @@ MessageBoxInfo Program::WaitForMessageBox() {
   }
 }
 
+namespace {
+
+// Under Wine, presses the box's button with a key on the X display once the display's keyboard
+// is the box's, as a user's key comes; false on Windows. A box is in front for Windows calls
+// before the X server gives it the keyboard, which the program asks for when it reads the box's
+// map event. A click posted before that carries the time it was posted, older than that change;
+// Wine asks the server to give the box's owner the keyboard back with that time, the server
+// refuses a request older than its last change, and when the program then reads its owner's
+// loss of the keyboard to the box, no window of its own holds it: Wine makes the desktop the
+// foreground window. A key on the display carries the server's own time.
+bool PressOnDisplay(HWND box, HWND button) {
+  const auto xWindow = reinterpret_cast<std::uintptr_t>(GetPropA(box, "__wine_x11_whole_window"));
+  if (!xWindow) return false;
+  const char* key = "Escape";
+  if (GetDlgCtrlID(button) == IDOK) {
+    if (!(GetWindowLongA(button, GWL_STYLE) & BS_DEFPUSHBUTTON))
+      throw DriverError("the message box's OK is not its default button");
+    key = "Return";
+  }
+  // Waits up to 20 s; a box whose window never gets the keyboard stays, and the caller's wait
+  // for it to go says so.
+  const std::string xdotool = "/usr/bin/xdotool";
+  return StartUnixProgram("/bin/sh -c \"for i in $(seq 1000); do [ $(" + xdotool +
+                          " getwindowfocus) = " + std::to_string(xWindow) + " ] && exec " +
+                          xdotool + " key " + key + "; sleep 0.02; done\"");
+}
+
+}  // namespace
+
 std::optional<MessageBoxInfo> Program::Dismiss(const MessageBoxInfo& box) {
   HWND button = GetDlgItem(box.window, IDOK);
   if (!button) button = GetDlgItem(box.window, IDCANCEL);
@@ -1084,11 +1113,11 @@ std::optional<MessageBoxInfo> Program::Dismiss(const MessageBoxInfo& box) {
     PumpWaiting();
     WaitABit(process_.Handle(), 5);
   }
-  PostMessageA(button, BM_CLICK, 0, 0);
+  if (!PressOnDisplay(box.window, button)) PostMessageA(button, BM_CLICK, 0, 0);
   deadline = Clock::now() + options_.timeout;
   while (IsWindow(box.window)) {
     ThrowIfEnded("dismissing a message box");
-    if (Clock::now() > deadline) throw DriverError("the message box did not go");
+    if (Clock::now() > deadline) throw DriverError("the message box \"" + box.text + "\" did not go");
     PumpWaiting();
     WaitABit(process_.Handle(), 5);
   }

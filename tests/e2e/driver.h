@@ -310,8 +310,10 @@ class Program {
   std::optional<MessageBoxInfo> FindMessageBox() const;
   // Waits for one to appear.
   MessageBoxInfo WaitForMessageBox();
-  // Presses its OK (or Cancel) button and waits until it has gone and the action that showed
-  // it has finished; gives the next message box if that action showed another.
+  // Presses its OK (or Cancel) button as a user does, once it is in front (under Wine, its key
+  // on the X display once the display's keyboard is the box's), and waits until it has gone and
+  // the action that showed it has finished; gives the next message box if that action showed
+  // another.
   std::optional<MessageBoxInfo> Dismiss(const MessageBoxInfo& box);
 
   // Asks the program to close (WM_CLOSE, as the title bar's close button does) and waits for
