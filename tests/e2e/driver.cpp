@@ -874,7 +874,11 @@ bool Program::Capturing() const {
 }
 
 bool Program::WaitUntil(const std::function<bool()>& condition) {
-  const auto deadline = Clock::now() + options_.timeout;
+  return WaitUntil(condition, options_.timeout);
+}
+
+bool Program::WaitUntil(const std::function<bool()>& condition, Millis timeout) {
+  const auto deadline = Clock::now() + timeout;
   while (!condition()) {
     ThrowIfEnded("waiting");
     if (Clock::now() > deadline) return false;

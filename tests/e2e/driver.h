@@ -289,6 +289,7 @@ class Program {
   // Waits until the condition holds, pumping this thread's messages meanwhile; false when it
   // still does not after the launch timeout.
   bool WaitUntil(const std::function<bool()>& condition);
+  bool WaitUntil(const std::function<bool()>& condition, Millis timeout);
   // The program's Find dialog, if it is open.
   HWND FindDialog() const;
 

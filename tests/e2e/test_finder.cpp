@@ -128,6 +128,19 @@ class Finder : public ::testing::Test {
     return program().WaitUntil([&] { return Title() == "Properties of " + nodeText; });
   }
   bool DialogShows(HWND window) { return DialogShows(e2e::NodeText(window)); }
+  // The pointer moved there mid-drag, until the dialog shows the window under it. Under Wine the
+  // X server's echo of an earlier move can be taken in after this one and put the pointer back
+  // where it was; the move is made again, as a hand moving on would, once the dialog has not
+  // shown it for a moment (the same move again enters no new window, so it reads nothing).
+  bool DragTo(POINT p, const std::string& nodeText) {
+    const std::string title = "Properties of " + nodeText;
+    for (int attempt = 0; attempt < 60; ++attempt) {
+      e2e::SendPointerMove(p);
+      if (program().WaitUntil([&] { return Title() == title; }, 300ms)) return true;
+    }
+    return false;
+  }
+  bool DragTo(POINT p, HWND window) { return DragTo(p, e2e::NodeText(window)); }
   std::vector<HWND> Frames() {
     std::vector<HWND> shown;
     for (HWND w : e2e::WindowsOfProcess(program().ProcessId(), "KestrovaFrame")) {
@@ -217,13 +230,11 @@ TEST_F(Finder, DragWithSendInputPassesAStoppedProgramsWindowAndSelectsTheButton)
   Press(finder);
   {
     e2e::StoppedThread stopped(scene->stopped);
-    e2e::SendPointerMove(frozen);
-    ASSERT_TRUE(DialogShows(frozenNode)) << Title();
+    ASSERT_TRUE(DragTo(frozen, frozenNode)) << Title();
     EXPECT_NE(Memo().find("Text: (not responding)"), std::string::npos) << Memo();
     // The drag goes on at once: the stopped program is not waited on again.
     const auto t0 = std::chrono::steady_clock::now();
-    e2e::SendPointerMove(target);
-    ASSERT_TRUE(DialogShows(scene->button)) << Title();
+    ASSERT_TRUE(DragTo(target, scene->button)) << Title();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s) << "the drag waited on the program";
   }
   e2e::SendButton(target, false);
@@ -239,11 +250,9 @@ TEST_F(Finder, EscMidDragShowsWhatTheDialogShowedAndLeavesTheTreeAsItWas) {
   // Beside the finder, over the dialog's own panel: the hint has gone from under the pointer,
   // and the dialog shows its panel.
   const POINT beside{finder.x + 60, finder.y};
-  e2e::SendPointerMove(beside);
   ASSERT_EQ(WindowAt(beside), e2e::FindControl(dialog_, IDC_FINDERPANEL));
-  ASSERT_TRUE(DialogShows(WindowAt(beside))) << Title();
-  e2e::SendPointerMove(e2e::Middle(e2e::ScreenRect(scene->child)));
-  ASSERT_TRUE(DialogShows(scene->child)) << Title();
+  ASSERT_TRUE(DragTo(beside, WindowAt(beside))) << Title();
+  ASSERT_TRUE(DragTo(e2e::Middle(e2e::ScreenRect(scene->child)), scene->child)) << Title();
   ASSERT_EQ(GetForegroundWindow(), dialog_) << "the dialog is not in front to take Esc";
   e2e::SendKeys(dialog_, {VK_ESCAPE});
   EXPECT_TRUE(program().WaitUntil([&] { return Title() == title; })) << Title();
