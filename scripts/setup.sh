@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on Debian 12 (as root), then builds.
-# Safe to run again: it installs only what is missing.
+# Installs what building and testing need on Debian 12 (as root), then builds (not with
+# --no-build: scripts/test.sh builds in an order of its own). Safe to run again: it installs only
+# what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,4 +21,5 @@ if [ ${#need[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
 fi
 
+[ "${1:-}" = --no-build ] && exit 0
 exec scripts/build.sh
