@@ -36,7 +36,9 @@ std::int32_t Collect(os::Hwnd window, std::intptr_t list) {
 
 class Reader {
  public:
-  explicit Reader(const ReadOptions& options) : options_(options) {}
+  explicit Reader(const ReadOptions& options) : options_(options) {
+    if (options.since) Known(options.since->windows);
+  }
 
   // A top-level window and its descendants, each level in the tree's order: the tree takes a
   // window's children from its descendants, last first, keeping those whose parent it is.
@@ -44,7 +46,11 @@ class Reader {
     std::vector<os::Hwnd> all;
     kids_.clear();
     if (wm_.EnumChildWindows(h, Collect, reinterpret_cast<std::intptr_t>(&all))) {
-      for (auto it = all.rbegin(); it != all.rend(); ++it) kids_[wm_.GetParent(*it)].push_back(*it);
+      for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        const os::Hwnd parent =
+            options_.details ? wm_.GetParent(*it) : wm_.GetAncestor(*it, os::kGaParent);
+        kids_[parent].push_back(*it);
+      }
     }
     return Window(h, true);
   }
@@ -58,7 +64,8 @@ class Reader {
     w.handle = h;
     if (options_.nodeTexts) w.nodeText = KestrovaUnit::WindowNodeText(h);
     w.title = wm_.GetWindowTextUtf8(h);
-    w.className = wm_.GetClassNameUtf8(h);
+    if (auto known = classes_.find(h); known != classes_.end()) w.className = known->second;
+    else w.className = wm_.GetClassNameUtf8(h);
     if (top || options_.details) w.threadId = wm_.GetWindowThreadProcessId(h, &w.processId);
     if (options_.texts && !silent_.count(w.processId)) {
       std::string text;
@@ -67,8 +74,10 @@ class Reader {
     }
     w.style = wm_.GetWindowLongA(h, os::kGwlStyle);
     w.exStyle = wm_.GetWindowLongA(h, os::kGwlExStyle);
-    wm_.GetWindowRect(h, &w.window);
+    // Without details the rectangle is the last of the window's own reads: a window that is
+    // there for it was there for all of them.
     if (options_.details) {
+      wm_.GetWindowRect(h, &w.window);
       w.owner = wm_.GetWindow(h, os::kGwOwner);
       w.visible = wm_.IsWindowVisible(h);
       w.enabled = wm_.IsWindowEnabled(h);
@@ -84,6 +93,7 @@ class Reader {
       if (top) w.owner = wm_.GetWindow(h, os::kGwOwner);
       w.visible = (w.style & kVisible) && parentVisible;
       w.enabled = !(w.style & kDisabled);
+      if (!wm_.GetWindowRect(h, &w.window)) return std::nullopt;
     }
     if (auto found = kids_.find(h); found != kids_.end()) {
       for (os::Hwnd child : found->second) {
@@ -91,8 +101,15 @@ class Reader {
       }
     }
     // Destroyed while it was read: what was read belongs to no window.
-    if (!wm_.IsWindow(h)) return std::nullopt;
+    if (options_.details && !wm_.IsWindow(h)) return std::nullopt;
     return w;
+  }
+
+  void Known(const std::vector<WindowData>& level) {
+    for (const WindowData& w : level) {
+      classes_.emplace(w.handle, w.className);
+      Known(w.children);
+    }
   }
 
   const ReadOptions& options_;
@@ -100,6 +117,7 @@ class Reader {
   os::System& system_ = *ui::Application->Os().system;
   std::map<os::Hwnd, std::vector<os::Hwnd>> kids_;  // of the top-level window being read
   std::set<std::uint32_t> silent_;                  // processes that did not answer
+  std::map<os::Hwnd, std::string> classes_;         // of the windows of options_.since
 };
 
 void Line(std::string& out, int depth, const std::string& text) {
