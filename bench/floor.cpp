@@ -6,6 +6,9 @@
 // else. Opening a window node loads the next level with the same calls. Asked with
 // kLoadEverything, it loads every level below the window nodes there are, reading each window's
 // title and class once: the least a search through the whole window hierarchy can cost.
+// Ctrl+M makes the calls of "Mark" for every window and keeps what they give: the Z-order walk,
+// each top-level window's process and owner, EnumChildWindows with GetAncestor, and each
+// window's title, class, two style words and rectangle.
 //
 // It starts as the program starts, with plain calls: the same main window with the same
 // controls, fonts, pictures and manifest (Common Controls 6, DPI aware), its place read from
@@ -286,6 +289,40 @@ void LoadEverything() {
   RedrawWindow(g_tree, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
 }
 
+struct Marked {
+  HWND window, parent, owner;
+  DWORD process;
+  wchar_t title[256], className[257];
+  LONG style, exStyle;
+  RECT rect;
+};
+std::vector<Marked> g_mark;
+
+void MarkWindow(HWND h, HWND parent, bool top) {
+  Marked m{h, parent, nullptr, 0, {}, {}, 0, 0, {}};
+  GetWindowTextW(h, m.title, 256);
+  GetClassNameW(h, m.className, 257);
+  if (top) {
+    GetWindowThreadProcessId(h, &m.process);
+    m.owner = GetWindow(h, GW_OWNER);
+  }
+  m.style = GetWindowLongA(h, GWL_STYLE);
+  m.exStyle = GetWindowLongA(h, GWL_EXSTYLE);
+  if (GetWindowRect(h, &m.rect)) g_mark.push_back(m);
+}
+
+void Mark() {
+  g_mark.clear();
+  std::vector<HWND> top, all;
+  for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) top.push_back(h);
+  for (HWND h : top) {
+    all.clear();
+    EnumChildWindows(h, Collect, reinterpret_cast<LPARAM>(&all));
+    MarkWindow(h, nullptr, true);
+    for (HWND child : all) MarkWindow(child, GetAncestor(child, GA_PARENT), false);
+  }
+}
+
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case bench::kLoadEverything:
@@ -512,6 +549,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == WM_KEYDOWN && msg.wParam == 'M' && GetKeyState(VK_CONTROL) < 0) {
+      Mark();
+      continue;
+    }
     if (IsDialogMessageA(g_form, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);

@@ -627,6 +627,7 @@ struct Row {
   double keepMs = 0, byHandMs = 0;  // medians: Shift+F5; "Update" and the opens by hand
   int keepOpened = 0, keepOpenAfter = 0;
   double dumpMs = 0, dumpFloorMs = 0;  // medians, from the start to the end of each program
+  double markMs = 0, markFloorMs = 0;  // medians: Ctrl+M, then Home, to the tree selecting
   double changesMs = 0;                // "Refresh" of Changes Since Mark after the churn
   std::string changesCounts;           // what it then showed
 };
@@ -663,6 +664,44 @@ void MeasureDump(const Options& o, int runs, Row& row) {
   RemoveDirectoryA(folder.c_str());
   row.dumpMs = Median(k);
   row.dumpFloorMs = Median(f);
+}
+
+// "Mark" (Ctrl+M) has no effect of its own to wait for, so it is followed by Home, which the
+// tree takes only after it: from the keys to the first root selected and the program idle. The
+// tree is focused by a click on it and its last root selected first, untimed; the floor makes
+// Mark's calls on the same keys, and selects with the same tree control.
+double MarkAndHome(Subject& s) {
+  HWND tree = Control(s.Main(), IDC_TV);
+  e2e::BringToFront(s.Main());
+  RECT r{};
+  GetWindowRect(tree, &r);
+  e2e::SendClick({r.left + 12, r.top + 8});
+  HTREEITEM first = s.Next(nullptr, TVGN_ROOT), last = first;
+  for (HTREEITEM next; (next = s.Next(last, TVGN_NEXT));) last = next;
+  WaitFor([&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(tree, nullptr), &info) &&
+           info.hwndFocus == tree;
+  }, "the click on the tree");
+  Send(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(last));
+  Settle(s.Main());
+  const auto t0 = Clock::now();
+  e2e::SendKeys(s.Main(), {VK_CONTROL, 'M'});
+  e2e::SendKeys(s.Main(), {VK_HOME});
+  WaitFor([&] { return s.Next(nullptr, TVGN_CARET) == first; }, "Home after Mark");
+  Settle(s.Main());
+  return Millis(Clock::now() - t0);
+}
+
+void MeasureMark(Subject& kestrova, Subject& floor, int runs, Row& row) {
+  std::vector<double> k, f;
+  for (int i = 0; i < runs; ++i) {
+    k.push_back(MarkAndHome(kestrova));
+    f.push_back(MarkAndHome(floor));
+  }
+  row.markMs = Median(k);
+  row.markFloorMs = Median(f);
 }
 
 // Mark, then 100 windows made and 100 destroyed, then "Refresh" of Changes Since Mark: from
@@ -800,6 +839,7 @@ Row MeasureSize(const Options& o, int n) {
   // Also without the wide windows: 100 more windows, and the Changes dialog, would take the
   // window system past its limit at N=4000.
   MeasureDump(o, 3, row);
+  MeasureMark(kestrova, floor, 5, row);
   MeasureChanges(kestrova, GetProcessId(kestrova.Process()), row);
 
   std::printf("  N=%d: %d top-level windows made; Update %s ms; floor %s ms\n", n, row.made,
@@ -1032,6 +1072,13 @@ void Report(const Options& o, const std::vector<Row>& rows, const Starts& starts
     std::printf("%6d %9.1f %9.1f %6.2f %9.1f %9.1f %6.3f   %s\n", r.made, r.dumpFloorMs, r.dumpMs,
                 r.dumpFloorMs > 0 ? r.dumpMs / r.dumpFloorMs : 0, r.pickUpdateMs, r.changesMs,
                 r.pickUpdateMs > 0 ? r.changesMs / r.pickUpdateMs : 0, r.changesCounts.c_str());
+  std::printf("\n\"Mark\" (Ctrl+M, then Home: from the keys to the tree's first root selected and\n"
+              "idle) against the floor making Mark's calls for every window on the same keys\n"
+              "(median of 5; ms), after the wide windows are destroyed\n");
+  std::printf("%6s %9s %9s %6s\n", "N", "floor", "Mark", "ratio");
+  for (const Row& r : rows)
+    std::printf("%6d %9.1f %9.1f %6.2f\n", r.made, r.markFloorMs, r.markMs,
+                r.markFloorMs > 0 ? r.markMs / r.markFloorMs : 0);
 
   ReportStarts(o, starts);
   if (o.stripped >= 0)

@@ -15,13 +15,10 @@ namespace {
 // the tree's names; compared with a mark, the classes of its windows are taken from it.
 DesktopData::Desktop ReadWindows(KestrovaUnit::TKestrovaWindow& form,
                                  const DesktopData::Desktop* mark = nullptr) {
-  DesktopData::Desktop desktop = DesktopData::Read(
-      {.texts = false, .nodeTexts = false, .records = false, .details = false, .since = mark});
   std::uint32_t own = 0;
   KestrovaUnit::Windows().GetWindowThreadProcessId(static_cast<os::Hwnd>(form.Handle()), &own);
-  std::erase_if(desktop.windows,
-                [own](const DesktopData::WindowData& w) { return w.processId == own; });
-  return desktop;
+  return DesktopData::Read({.texts = false, .nodeTexts = false, .records = false,
+                            .details = false, .since = mark, .leaveOut = own});
 }
 
 }  // namespace

@@ -405,6 +405,21 @@ TEST_F(MarkTest, ChangesReadNoMarkedWindowsClassAndFindEveryChange) {
                              "Enabled: Yes -> No", "Styles: 0x00000000 -> 0x08000000"}));
 }
 
+// The top-level windows are read in shares, and listed in the Z order all the same.
+TEST_F(MarkTest, ManyTopLevelWindowsAreListedInTheZOrder) {
+  Press(*form, {'M', ui::ssCtrl});
+  std::vector<std::string> expected;
+  for (int i = 0; i < 9; ++i) {
+    const std::string title = "made " + std::to_string(i);
+    const os::Hwnd made = sim.desktop.Create(0, Params{.title = title, .processId = 7});
+    sim.desktop.BringToTop(made);
+    expected.insert(expected.begin(), "+ " + title + " \\ Static \\ " + std::to_string(made));
+  }
+  Press(*form, {'M', ui::ssCtrl | ui::ssShift});
+  ASSERT_NE(ChangesForm, nullptr);
+  EXPECT_EQ(ListTexts(), expected);
+}
+
 // A window destroyed between two of its reads is left out with its children, never listed
 // with what a gone window gives; one destroyed before it is reached is simply gone.
 TEST_F(MarkTest, AWindowDestroyedWhileItIsReadIsListedAsVanished) {
