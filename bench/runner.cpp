@@ -668,28 +668,31 @@ void MeasureDump(const Options& o, int runs, Row& row) {
 
 // "Mark" (Ctrl+M) has no effect of its own to wait for, so it is followed by Home, which the
 // tree takes only after it: from the keys to the first root selected and the program idle. The
-// tree is focused by a click on it and its last root selected first, untimed; the floor makes
-// Mark's calls on the same keys, and selects with the same tree control.
+// tree is focused by a click on its first root (from its last, so the click is seen done) and
+// its last root selected again, untimed; the floor makes Mark's calls on the same keys, and
+// selects with the same tree control.
 double MarkAndHome(Subject& s) {
   HWND tree = Control(s.Main(), IDC_TV);
-  e2e::BringToFront(s.Main());
-  RECT r{};
-  GetWindowRect(tree, &r);
-  e2e::SendClick({r.left + 12, r.top + 8});
   HTREEITEM first = s.Next(nullptr, TVGN_ROOT), last = first;
   for (HTREEITEM next; (next = s.Next(last, TVGN_NEXT));) last = next;
-  WaitFor([&] {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    return GetGUIThreadInfo(GetWindowThreadProcessId(tree, nullptr), &info) &&
-           info.hwndFocus == tree;
-  }, "the click on the tree");
+  auto selected = [&] { return s.Next(nullptr, TVGN_CARET); };
+  Send(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(last));
+  // Clicked again until it is taken: a click made as the window comes to the front can reach
+  // the window that was there.
+  for (int attempt = 0; selected() != first; ++attempt) {
+    if (attempt == 20) throw DriverError("the tree's first root was not selected by a click");
+    e2e::BringToFront(s.Main());
+    RECT r{};
+    GetWindowRect(tree, &r);
+    e2e::SendClick({r.left + 48, r.top + 8});  // on the first root's text, not its button
+    for (int poll = 0; poll < 50 && selected() != first; ++poll) Sleep(10);
+  }
   Send(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(last));
   Settle(s.Main());
   const auto t0 = Clock::now();
   e2e::SendKeys(s.Main(), {VK_CONTROL, 'M'});
   e2e::SendKeys(s.Main(), {VK_HOME});
-  WaitFor([&] { return s.Next(nullptr, TVGN_CARET) == first; }, "Home after Mark");
+  WaitFor([&] { return selected() == first; }, "Home after Mark");
   Settle(s.Main());
   return Millis(Clock::now() - t0);
 }
