@@ -8,7 +8,8 @@
 // title and class once: the least a search through the whole window hierarchy can cost.
 // Ctrl+M makes the calls of "Mark" for every window and keeps what they give: the Z-order walk,
 // each top-level window's process and owner, EnumChildWindows with GetAncestor, and each
-// window's title, class, two style words and rectangle.
+// window's title, class, two style words and rectangle; Ctrl+Shift+C puts the selected node's
+// text on the clipboard, the end the runner times Mark to.
 //
 // It starts as the program starts, with plain calls: the same main window with the same
 // controls, fonts, pictures and manifest (Common Controls 6, DPI aware), its place read from
@@ -323,6 +324,26 @@ void Mark() {
   }
 }
 
+// Ctrl+Shift+C: the selected node's text on the clipboard, as "Copy Details" puts the panel's.
+void CopySelected() {
+  wchar_t text[400] = {};
+  TVITEMW item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = reinterpret_cast<HTREEITEM>(SendMessageW(g_tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  item.pszText = text;
+  item.cchTextMax = 400;
+  SendMessageW(g_tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  if (!OpenClipboard(g_form)) return;
+  EmptyClipboard();
+  const std::size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    std::memcpy(GlobalLock(memory), text, bytes);
+    GlobalUnlock(memory);
+    if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+  }
+  CloseClipboard();
+}
+
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case bench::kLoadEverything:
@@ -551,6 +572,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
     if (msg.message == WM_KEYDOWN && msg.wParam == 'M' && GetKeyState(VK_CONTROL) < 0) {
       Mark();
+      continue;
+    }
+    if (msg.message == WM_KEYDOWN && msg.wParam == 'C' && GetKeyState(VK_CONTROL) < 0 &&
+        GetKeyState(VK_SHIFT) < 0) {
+      CopySelected();
       continue;
     }
     if (IsDialogMessageA(g_form, &msg)) continue;

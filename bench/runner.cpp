@@ -627,7 +627,7 @@ struct Row {
   double keepMs = 0, byHandMs = 0;  // medians: Shift+F5; "Update" and the opens by hand
   int keepOpened = 0, keepOpenAfter = 0;
   double dumpMs = 0, dumpFloorMs = 0;  // medians, from the start to the end of each program
-  double markMs = 0, markFloorMs = 0;  // medians: Ctrl+M, then Home, to the tree selecting
+  double markMs = 0, markFloorMs = 0;  // medians: Ctrl+M, then Ctrl+Shift+C, to the copy
   double changesMs = 0;                // "Refresh" of Changes Since Mark after the churn
   std::string changesCounts;           // what it then showed
 };
@@ -666,33 +666,24 @@ void MeasureDump(const Options& o, int runs, Row& row) {
   row.dumpFloorMs = Median(f);
 }
 
-// "Mark" (Ctrl+M) has no effect of its own to wait for, so it is followed by Home, which the
-// tree takes only after it: from the keys to the first root selected and the program idle. The
-// tree is focused by a click on its first root (from its last, so the click is seen done) and
-// its last root selected again, untimed; the floor makes Mark's calls on the same keys, and
-// selects with the same tree control.
-double MarkAndHome(Subject& s) {
+// "Mark" (Ctrl+M) has no effect of its own to wait for, so it is followed by "Copy Details"
+// (Ctrl+Shift+C), which the program takes only after it: from the keys to the clipboard holding
+// text and the program idle. Both keys are the form's, whatever has the focus; a window node is
+// selected first, untimed. The floor makes Mark's calls on the same keys, and puts its selected
+// node's text on the clipboard.
+double MarkAndCopy(Subject& s) {
   HWND tree = Control(s.Main(), IDC_TV);
-  HTREEITEM first = s.Next(nullptr, TVGN_ROOT), last = first;
-  for (HTREEITEM next; (next = s.Next(last, TVGN_NEXT));) last = next;
-  auto selected = [&] { return s.Next(nullptr, TVGN_CARET); };
-  Send(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(last));
-  // Clicked again until it is taken: a click made as the window comes to the front can reach
-  // the window that was there.
-  for (int attempt = 0; selected() != first; ++attempt) {
-    if (attempt == 20) throw DriverError("the tree's first root was not selected by a click");
-    e2e::BringToFront(s.Main());
-    RECT r{};
-    GetWindowRect(tree, &r);
-    e2e::SendClick({r.left + 48, r.top + 8});  // on the first root's text, not its button
-    for (int poll = 0; poll < 50 && selected() != first; ++poll) Sleep(10);
-  }
-  Send(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(last));
+  HTREEITEM node = s.Next(s.Root("Windows"), TVGN_CHILD);
+  if (!node) throw DriverError("no window node to select");
+  Send(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node));
   Settle(s.Main());
+  if (!OpenClipboard(nullptr)) throw DriverError("the clipboard could not be opened");
+  EmptyClipboard();
+  CloseClipboard();
   const auto t0 = Clock::now();
   e2e::SendKeys(s.Main(), {VK_CONTROL, 'M'});
-  e2e::SendKeys(s.Main(), {VK_HOME});
-  WaitFor([&] { return selected() == first; }, "Home after Mark");
+  e2e::SendKeys(s.Main(), {VK_CONTROL, VK_SHIFT, 'C'});
+  WaitFor([] { return IsClipboardFormatAvailable(CF_UNICODETEXT) != 0; }, "the copy after Mark");
   Settle(s.Main());
   return Millis(Clock::now() - t0);
 }
@@ -700,8 +691,8 @@ double MarkAndHome(Subject& s) {
 void MeasureMark(Subject& kestrova, Subject& floor, int runs, Row& row) {
   std::vector<double> k, f;
   for (int i = 0; i < runs; ++i) {
-    k.push_back(MarkAndHome(kestrova));
-    f.push_back(MarkAndHome(floor));
+    k.push_back(MarkAndCopy(kestrova));
+    f.push_back(MarkAndCopy(floor));
   }
   row.markMs = Median(k);
   row.markFloorMs = Median(f);
@@ -1075,8 +1066,8 @@ void Report(const Options& o, const std::vector<Row>& rows, const Starts& starts
     std::printf("%6d %9.1f %9.1f %6.2f %9.1f %9.1f %6.3f   %s\n", r.made, r.dumpFloorMs, r.dumpMs,
                 r.dumpFloorMs > 0 ? r.dumpMs / r.dumpFloorMs : 0, r.pickUpdateMs, r.changesMs,
                 r.pickUpdateMs > 0 ? r.changesMs / r.pickUpdateMs : 0, r.changesCounts.c_str());
-  std::printf("\n\"Mark\" (Ctrl+M, then Home: from the keys to the tree's first root selected and\n"
-              "idle) against the floor making Mark's calls for every window on the same keys\n"
+  std::printf("\n\"Mark\" (Ctrl+M, then Ctrl+Shift+C: from the keys to the copy on the clipboard\n"
+              "and idle) against the floor making Mark's calls for every window on the same keys\n"
               "(median of 5; ms), after the wide windows are destroyed\n");
   std::printf("%6s %9s %9s %6s\n", "N", "floor", "Mark", "ratio");
   for (const Row& r : rows)
