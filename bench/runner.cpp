@@ -674,6 +674,10 @@ void MeasureDump(const Options& o, int runs, Row& row) {
 double MarkAndCopy(Subject& s) {
   HWND tree = Control(s.Main(), IDC_TV);
   HTREEITEM node = s.Next(s.Root("Windows"), TVGN_CHILD);
+  if (!node) {  // a floor not updated yet
+    s.Press();
+    node = s.Next(s.Root("Windows"), TVGN_CHILD);
+  }
   if (!node) throw DriverError("no window node to select");
   Send(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node));
   Settle(s.Main());
