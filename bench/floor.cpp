@@ -7,6 +7,10 @@
 // kLoadEverything, it loads every level below the window nodes there are, reading each window's
 // title and class once, and says in a message box that nothing was found: the least a search
 // through the whole window hierarchy that matches nothing can cost.
+// Ctrl+M makes the calls of "Mark" for every window and keeps what they give: the Z-order walk,
+// each top-level window's process and owner, EnumChildWindows with GetAncestor, and each
+// window's title, class, two style words and rectangle; Ctrl+Shift+C puts the selected node's
+// text on the clipboard, the end the runner times Mark to.
 //
 // It starts as the program starts, with plain calls: the same main window with the same
 // controls, fonts, pictures and manifest (Common Controls 6, DPI aware), its place read from
@@ -287,6 +291,60 @@ void LoadEverything() {
   RedrawWindow(g_tree, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
 }
 
+struct Marked {
+  HWND window, parent, owner;
+  DWORD process;
+  wchar_t title[256], className[257];
+  LONG style, exStyle;
+  RECT rect;
+};
+std::vector<Marked> g_mark;
+
+void MarkWindow(HWND h, HWND parent, bool top) {
+  Marked m{h, parent, nullptr, 0, {}, {}, 0, 0, {}};
+  GetWindowTextW(h, m.title, 256);
+  GetClassNameW(h, m.className, 257);
+  if (top) {
+    GetWindowThreadProcessId(h, &m.process);
+    m.owner = GetWindow(h, GW_OWNER);
+  }
+  m.style = GetWindowLongA(h, GWL_STYLE);
+  m.exStyle = GetWindowLongA(h, GWL_EXSTYLE);
+  if (GetWindowRect(h, &m.rect)) g_mark.push_back(m);
+}
+
+void Mark() {
+  g_mark.clear();
+  std::vector<HWND> top, all;
+  for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) top.push_back(h);
+  for (HWND h : top) {
+    all.clear();
+    EnumChildWindows(h, Collect, reinterpret_cast<LPARAM>(&all));
+    MarkWindow(h, nullptr, true);
+    for (HWND child : all) MarkWindow(child, GetAncestor(child, GA_PARENT), false);
+  }
+}
+
+// Ctrl+Shift+C: the selected node's text on the clipboard, as "Copy Details" puts the panel's.
+void CopySelected() {
+  wchar_t text[400] = {};
+  TVITEMW item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = reinterpret_cast<HTREEITEM>(SendMessageW(g_tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  item.pszText = text;
+  item.cchTextMax = 400;
+  SendMessageW(g_tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  if (!OpenClipboard(g_form)) return;
+  EmptyClipboard();
+  const std::size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    std::memcpy(GlobalLock(memory), text, bytes);
+    GlobalUnlock(memory);
+    if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+  }
+  CloseClipboard();
+}
+
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case bench::kLoadEverything:
@@ -516,6 +574,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == WM_KEYDOWN && msg.wParam == 'M' && GetKeyState(VK_CONTROL) < 0) {
+      Mark();
+      continue;
+    }
+    if (msg.message == WM_KEYDOWN && msg.wParam == 'C' && GetKeyState(VK_CONTROL) < 0 &&
+        GetKeyState(VK_SHIFT) < 0) {
+      CopySelected();
+      continue;
+    }
     if (IsDialogMessageA(g_form, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);

@@ -670,6 +670,7 @@ struct Row {
   double keepMs = 0, byHandMs = 0;  // medians: Shift+F5; "Update" and the opens by hand
   int keepOpened = 0, keepOpenAfter = 0;
   double dumpMs = 0, dumpFloorMs = 0;  // medians, from the start to the end of each program
+  double markMs = 0, markFloorMs = 0;  // medians: Ctrl+M, then Ctrl+Shift+C, to the copy
   double changesMs = 0;                // "Refresh" of Changes Since Mark after the churn
   std::string changesCounts;           // what it then showed
 };
@@ -706,6 +707,42 @@ void MeasureDump(const Options& o, int runs, Row& row) {
   RemoveDirectoryA(folder.c_str());
   row.dumpMs = Median(k);
   row.dumpFloorMs = Median(f);
+}
+
+// "Mark" (Ctrl+M) has no effect of its own to wait for, so it is followed by "Copy Details"
+// (Ctrl+Shift+C), which the program takes only after it: from the keys to the clipboard holding
+// text and the program idle. Both keys are the form's, whatever has the focus; a window node is
+// selected first, untimed. The floor makes Mark's calls on the same keys, and puts its selected
+// node's text on the clipboard.
+double MarkAndCopy(Subject& s) {
+  HWND tree = Control(s.Main(), IDC_TV);
+  HTREEITEM node = s.Next(s.Root("Windows"), TVGN_CHILD);
+  if (!node) {  // a floor not updated yet
+    s.Press();
+    node = s.Next(s.Root("Windows"), TVGN_CHILD);
+  }
+  if (!node) throw DriverError("no window node to select");
+  Send(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node));
+  Settle(s.Main());
+  if (!OpenClipboard(nullptr)) throw DriverError("the clipboard could not be opened");
+  EmptyClipboard();
+  CloseClipboard();
+  const auto t0 = Clock::now();
+  e2e::SendKeys(s.Main(), {VK_CONTROL, 'M'});
+  e2e::SendKeys(s.Main(), {VK_CONTROL, VK_SHIFT, 'C'});
+  WaitFor([] { return IsClipboardFormatAvailable(CF_UNICODETEXT) != 0; }, "the copy after Mark");
+  Settle(s.Main());
+  return Millis(Clock::now() - t0);
+}
+
+void MeasureMark(Subject& kestrova, Subject& floor, int runs, Row& row) {
+  std::vector<double> k, f;
+  for (int i = 0; i < runs; ++i) {
+    k.push_back(MarkAndCopy(kestrova));
+    f.push_back(MarkAndCopy(floor));
+  }
+  row.markMs = Median(k);
+  row.markFloorMs = Median(f);
 }
 
 // Mark, then 100 windows made and 100 destroyed, then "Refresh" of Changes Since Mark: from
@@ -843,6 +880,7 @@ Row MeasureSize(const Options& o, int n) {
   // Also without the wide windows: 100 more windows, and the Changes dialog, would take the
   // window system past its limit at N=4000.
   MeasureDump(o, 3, row);
+  MeasureMark(kestrova, floor, 5, row);
   MeasureChanges(kestrova, GetProcessId(kestrova.Process()), row);
 
   std::printf("  N=%d: %d top-level windows made; Update %s ms; floor %s ms\n", n, row.made,
@@ -1075,6 +1113,13 @@ void Report(const Options& o, const std::vector<Row>& rows, const Starts& starts
     std::printf("%6d %9.1f %9.1f %6.2f %9.1f %9.1f %6.3f   %s\n", r.made, r.dumpFloorMs, r.dumpMs,
                 r.dumpFloorMs > 0 ? r.dumpMs / r.dumpFloorMs : 0, r.pickUpdateMs, r.changesMs,
                 r.pickUpdateMs > 0 ? r.changesMs / r.pickUpdateMs : 0, r.changesCounts.c_str());
+  std::printf("\n\"Mark\" (Ctrl+M, then Ctrl+Shift+C: from the keys to the copy on the clipboard\n"
+              "and idle) against the floor making Mark's calls for every window on the same keys\n"
+              "(median of 5; ms), after the wide windows are destroyed\n");
+  std::printf("%6s %9s %9s %6s\n", "N", "floor", "Mark", "ratio");
+  for (const Row& r : rows)
+    std::printf("%6d %9.1f %9.1f %6.2f\n", r.made, r.markFloorMs, r.markMs,
+                r.markFloorMs > 0 ? r.markMs / r.markFloorMs : 0);
 
   ReportStarts(o, starts);
   if (o.stripped >= 0)

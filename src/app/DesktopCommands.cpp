@@ -9,20 +9,16 @@
 namespace DesktopCommands {
 namespace {
 
-// What a mark records: the windows with what it compares, without their texts (a message to
-// each program) and without the tree's names.
-constexpr DesktopData::ReadOptions kMarkReading{.texts = false, .nodeTexts = false,
-                                                .records = false, .details = false};
-
 // The windows now, but for the program's own: its labels change as the user looks around,
-// and its dialogs come and go; neither is what the user asks about.
-DesktopData::Desktop ReadWindows(KestrovaUnit::TKestrovaWindow& form) {
-  DesktopData::Desktop desktop = DesktopData::Read(kMarkReading);
+// and its dialogs come and go; neither is what the user asks about. What a mark records: the
+// windows with what it compares, without their texts (a message to each program) and without
+// the tree's names; compared with a mark, the classes of its windows are taken from it.
+DesktopData::Desktop ReadWindows(KestrovaUnit::TKestrovaWindow& form,
+                                 const DesktopData::Desktop* mark = nullptr) {
   std::uint32_t own = 0;
   KestrovaUnit::Windows().GetWindowThreadProcessId(static_cast<os::Hwnd>(form.Handle()), &own);
-  std::erase_if(desktop.windows,
-                [own](const DesktopData::WindowData& w) { return w.processId == own; });
-  return desktop;
+  return DesktopData::Read({.texts = false, .nodeTexts = false, .records = false,
+                            .details = false, .since = mark, .leaveOut = own});
 }
 
 }  // namespace
@@ -73,7 +69,7 @@ void TChangesForm::ShowChanges(const DesktopData::Desktop& mark) {
 
 void TChangesForm::RefreshBtnClick(ui::TComponent*) {
   if (!mark_ || !KestrovaUnit::KestrovaWindow) return;
-  shown_ = DesktopData::Compare(*mark_, ReadWindows(*KestrovaUnit::KestrovaWindow));
+  shown_ = DesktopData::Compare(*mark_, ReadWindows(*KestrovaUnit::KestrovaWindow, mark_));
   const std::string text = DesktopData::ChangesText(shown_, true);
   CountsLabel->SetCaption(text.substr(0, text.find('\r')));
   auto& items = List->Items();

@@ -1,6 +1,7 @@
 // Reading the desktop as data, and the tree it makes as text.
 #include "app/DesktopData.h"
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -19,17 +20,34 @@ std::int32_t Collect(os::Hwnd window, std::intptr_t list) {
   return -1;
 }
 
+using Classes = std::map<os::Hwnd, std::string>;
+
+void Known(const std::vector<WindowData>& level, Classes& classes) {
+  for (const WindowData& w : level) {
+    classes.emplace(w.handle, w.className);
+    Known(w.children, classes);
+  }
+}
+
 class Reader {
  public:
-  explicit Reader(const ReadOptions& options) : options_(options) {}
+  Reader(const ReadOptions& options, const Classes& classes)
+      : options_(options), classes_(classes) {}
 
   // A top-level window and its descendants, each level in the tree's order: the tree takes a
   // window's children from its descendants, last first, keeping those whose parent it is.
   std::optional<WindowData> TopLevel(os::Hwnd h) {
+    processId_ = 0;
+    threadId_ = wm_.GetWindowThreadProcessId(h, &processId_);
+    if (options_.leaveOut && processId_ == options_.leaveOut) return std::nullopt;
     std::vector<os::Hwnd> all;
     kids_.clear();
     if (wm_.EnumChildWindows(h, Collect, reinterpret_cast<std::intptr_t>(&all))) {
-      for (auto it = all.rbegin(); it != all.rend(); ++it) kids_[wm_.GetParent(*it)].push_back(*it);
+      for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        const os::Hwnd parent =
+            options_.details ? wm_.GetParent(*it) : wm_.GetAncestor(*it, os::kGaParent);
+        kids_[parent].push_back(*it);
+      }
     }
     return Window(h, true);
   }
@@ -42,14 +60,20 @@ class Reader {
     WindowData w;
     w.handle = h;
     w.title = wm_.GetWindowTextUtf8(h);
-    w.className = wm_.GetClassNameUtf8(h);
+    if (auto known = classes_.find(h); known != classes_.end()) w.className = known->second;
+    else w.className = wm_.GetClassNameUtf8(h);
     if (options_.nodeTexts) {
       // The whole texts read once, cut as the tree's buffers of 256 and 79 units cut them.
       const KestrovaUnit::WindowNames cut{std::string(os::Utf16Prefix(w.title, 255)),
                                           std::string(os::Utf16Prefix(w.className, 78))};
       w.nodeText = KestrovaUnit::WindowNodeText(cut, h);
     }
-    if (top || options_.details) w.threadId = wm_.GetWindowThreadProcessId(h, &w.processId);
+    if (top) {
+      w.threadId = threadId_;
+      w.processId = processId_;
+    } else if (options_.details) {
+      w.threadId = wm_.GetWindowThreadProcessId(h, &w.processId);
+    }
     if (options_.texts && !silent_.count(w.processId)) {
       std::string text;
       if (wm_.GetTextTimeout(h, kTextWaitMs, kLongestText, text)) w.text = std::move(text);
@@ -57,8 +81,10 @@ class Reader {
     }
     w.style = wm_.GetWindowLongA(h, os::kGwlStyle);
     w.exStyle = wm_.GetWindowLongA(h, os::kGwlExStyle);
-    wm_.GetWindowRect(h, &w.window);
+    // Without details the rectangle is the last of the window's own reads: a window that is
+    // there for it was there for all of them.
     if (options_.details) {
+      wm_.GetWindowRect(h, &w.window);
       w.owner = wm_.GetWindow(h, os::kGwOwner);
       w.visible = wm_.IsWindowVisible(h);
       w.enabled = wm_.IsWindowEnabled(h);
@@ -74,6 +100,7 @@ class Reader {
       if (top) w.owner = wm_.GetWindow(h, os::kGwOwner);
       w.visible = (w.style & kVisible) && parentVisible;
       w.enabled = !(w.style & kDisabled);
+      if (!wm_.GetWindowRect(h, &w.window)) return std::nullopt;
     }
     if (auto found = kids_.find(h); found != kids_.end()) {
       for (os::Hwnd child : found->second) {
@@ -81,7 +108,7 @@ class Reader {
       }
     }
     // Destroyed while it was read: what was read belongs to no window.
-    if (!wm_.IsWindow(h)) return std::nullopt;
+    if (options_.details && !wm_.IsWindow(h)) return std::nullopt;
     return w;
   }
 
@@ -90,6 +117,8 @@ class Reader {
   os::System& system_ = *ui::Application->Os().system;
   std::map<os::Hwnd, std::vector<os::Hwnd>> kids_;  // of the top-level window being read
   std::set<std::uint32_t> silent_;                  // processes that did not answer
+  const Classes& classes_;                          // of the windows of options_.since
+  std::uint32_t threadId_ = 0, processId_ = 0;      // of the top-level window being read
 };
 
 void Line(std::string& out, int depth, const std::string& text) {
@@ -114,9 +143,23 @@ Desktop Read(const ReadOptions& options) {
   // The Z order first: a window destroyed while it is read has no next one.
   std::vector<os::Hwnd> top;
   for (os::Hwnd h = wm.GetTopWindow(); h; h = wm.GetWindow(h, os::kHwndNext)) top.push_back(h);
-  Reader reader(options);
-  for (os::Hwnd h : top) {
-    if (auto data = reader.TopLevel(h)) desktop.windows.push_back(std::move(*data));
+  Classes classes;
+  if (options.since) Known(options.since->windows, classes);
+  // Most of each call is the wait for the window server's answer: a few readers at once, each
+  // every fourth top-level window, fill it. The dump's readers ask programs for their texts
+  // and remember those that did not answer, so the dump reads in turn.
+  const std::size_t readers = options.details ? 1 : 4;
+  std::vector<std::optional<WindowData>> read(top.size());
+  std::vector<std::function<void()>> tasks;
+  for (std::size_t first = 0; first < readers && first < top.size(); ++first) {
+    tasks.emplace_back([&, first] {
+      Reader reader(options, classes);
+      for (std::size_t i = first; i < top.size(); i += readers) read[i] = reader.TopLevel(top[i]);
+    });
+  }
+  ui::Application->Os().system->RunTogether(tasks);
+  for (std::optional<WindowData>& data : read) {
+    if (data) desktop.windows.push_back(std::move(*data));
   }
   if (options.records) {
     using KestrovaUnit::Records;

@@ -38,13 +38,21 @@ struct ReadOptions {
   // and the process and thread of any but a top-level window. Without them, visible and
   // enabled are taken from the styles read.
   bool details = true;
+  // An earlier reading whose windows' classes are taken as they were: a window's class is
+  // fixed when it is made, and asking another program's window for it costs two calls.
+  const Desktop* since = nullptr;
+  // A process whose top-level windows are left out, unread (0: none).
+  std::uint32_t leaveOut = 0;
 };
 
 constexpr unsigned kTextWaitMs = 200;  // as the properties dialog waits
 constexpr int kLongestText = 65536;    // UTF-16 units of a window's text
 
 // A window that goes while it is read is left out with its children; the windows of a program
-// that did not answer once are not asked for their text again.
+// that did not answer once are not asked for their text again. Without details a window
+// is read as whole when its rectangle, read last, is, and each child's parent is its
+// GetAncestor parent (one call, where GetParent makes two); the top-level windows are then
+// read by a few threads at once.
 Desktop Read(const ReadOptions& options = {});  // from the application's system
 
 // The document, UTF-8 without a byte-order mark.

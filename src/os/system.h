@@ -1,6 +1,8 @@
 #pragma once
 // What the process learns about itself and the screen.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "os/files.h"
 #include "os/snapshots.h"
@@ -24,6 +26,11 @@ class System {
   virtual LocalTime Now() = 0;
   // The time now in UTC, ISO 8601 to the second: "2024-05-06T07:08:09Z".
   virtual std::string UtcNow() = 0;
+  // Runs every task and returns when all have run; where the system has threads, on threads of
+  // their own, the caller answering what is sent to its windows meanwhile.
+  virtual void RunTogether(const std::vector<std::function<void()>>& tasks) {
+    for (const auto& task : tasks) task();
+  }
 };
 
 // The operating system as the program sees it: real under Windows, simulated in tests.

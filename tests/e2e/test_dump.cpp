@@ -412,4 +412,66 @@ TEST(MarkEndToEnd, ChangesSinceMarkListWhatWasMadeDestroyedRenamedAndHiddenAndSe
   program.Close();
 }
 
+std::string RectText(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  std::string text = "(";  // a literal before the first + makes GCC 12 warn falsely here
+  return text += std::to_string(r.left) + ", " + std::to_string(r.top) + ") - (" +
+                 std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
+}
+
+// What this process changes in its windows reaches the program by no message: its styles set
+// with SetWindowLong, a window two levels down moved, one disabled; the changes list each.
+TEST(MarkEndToEnd, ChangesMadeByAnotherProcessWithoutAMessageAreListed) {
+  e2e::WindowThread thread;
+  HWND frame = thread.Create({.title = "E2E quiet frame", .x = 700, .y = 100});
+  auto kid = [&](const char* title, HWND parent) {
+    return thread.Create({.className = "Static", .title = title, .style = WS_CHILD | WS_VISIBLE,
+                          .width = 20, .height = 20, .parent = parent});
+  };
+  HWND styled = kid("E2E styled", frame), disabled = kid("E2E disabled", frame);
+  HWND deep = kid("E2E deep", kid("E2E holder", frame));
+  e2e::Program program(e2e::KestrovaPath());
+  SetWindowPos(program.MainWindow(), HWND_TOP, 0, 0, 600, 700, SWP_NOACTIVATE);
+  ASSERT_FALSE(program.Press(IDC_BITBTN1));
+  program.PressKeys({VK_CONTROL, 'M'});
+  program.PressKeys({VK_CONTROL, VK_SHIFT, 'M'});
+  HWND dialog = nullptr, counts = nullptr;
+  ASSERT_TRUE(program.WaitUntil([&] {
+    for (HWND w : e2e::WindowsOfProcess(program.ProcessId(), "TChangesForm")) {
+      if (IsWindowVisible(w)) dialog = w;
+    }
+    counts = dialog ? e2e::FindControl(dialog, IDC_CHANGESLABEL) : nullptr;
+    return counts && program.Text(counts) == "0 appeared, 0 vanished, 0 changed";
+  })) << "no dialog of no changes";
+
+  const std::string deepBefore = RectText(deep);
+  thread.Run([&] {
+    SetWindowLongA(styled, GWL_STYLE, WS_CHILD | WS_VISIBLE | WS_BORDER);
+    SetWindowLongA(styled, GWL_EXSTYLE, WS_EX_TRANSPARENT);
+    SetWindowPos(deep, nullptr, 3, 4, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EnableWindow(disabled, FALSE);
+  });
+  PostMessageA(e2e::FindControl(dialog, IDC_REFRESHBTN), BM_CLICK, 0, 0);
+  ASSERT_TRUE(program.WaitUntil(
+      [&] { return program.Text(counts) == "0 appeared, 0 vanished, 3 changed"; }))
+      << program.Text(counts);
+  PostMessageA(e2e::FindControl(dialog, IDC_COPYBTN), BM_CLICK, 0, 0);
+  const std::string expected =
+      "0 appeared, 0 vanished, 3 changed\r\n"
+      "~ E2E deep \\ Static \\ " + e2e::HandleText(deep) + "\r\n"
+      "    Window rectangle: " + deepBefore + " -> " + RectText(deep) + "\r\n"
+      "~ E2E disabled \\ Static \\ " + e2e::HandleText(disabled) + "\r\n"
+      "    Enabled: Yes -> No\r\n"
+      "    Styles: 0x50000000 -> 0x58000000\r\n"
+      "~ E2E styled \\ Static \\ " + e2e::HandleText(styled) + "\r\n"
+      "    Styles: 0x50000000 -> 0x50800000\r\n"
+      "    Extended styles: 0x00000000 -> 0x00000020\r\n";
+  EXPECT_TRUE(program.WaitUntil([&] { return e2e::ClipboardText() == expected; }))
+      << e2e::ClipboardText();
+  TypeInto(program, dialog, {VK_ESCAPE});
+  EXPECT_TRUE(program.WaitUntil([&] { return !IsWindowVisible(dialog); }));
+  program.Close();
+}
+
 }  // namespace

@@ -347,17 +347,18 @@ TEST_F(MarkTest, ChangesSinceMarkListThemAndSelectTheirWindowsNodes) {
 }
 
 // The mark reads what it compares, once: no control ID, client rectangle, state or Unicode
-// flag, no process or owner of a child window, visible and enabled from the styles, and
-// nothing twice but the two style words.
+// flag, no process or owner of a child window, visible and enabled from the styles, a child's
+// parent by GetAncestor (GetParent is two calls), no IsWindow (the rectangle read last tells
+// that the window was there), and nothing twice but the two style words.
 TEST_F(MarkTest, ReadsOnlyWhatItComparesOfEachWindow) {
   std::map<std::string, std::map<os::Hwnd, int>> reads;
   sim.desktop.beforeCall = [&](const char* call, os::Hwnd window) { ++reads[call][window]; };
   Press(*form, {'M', ui::ssCtrl});
   sim.desktop.beforeCall = nullptr;
   const std::set<std::string> compared = {
-      "GetTopWindow",  "GetWindow",         "EnumChildWindows", "GetParent",
-      "IsWindow",      "GetWindowTextUtf8", "GetClassNameUtf8", "GetWindowLongA",
-      "GetWindowRect", "GetWindowThreadProcessId"};
+      "GetTopWindow",     "GetWindow",        "EnumChildWindows", "GetAncestor",
+      "GetWindowTextUtf8", "GetClassNameUtf8", "GetWindowLongA",   "GetWindowRect",
+      "GetWindowThreadProcessId"};
   for (const auto& [call, windows] : reads) {
     EXPECT_TRUE(compared.count(call)) << call;
     for (const auto& [window, count] : windows) {
@@ -372,6 +373,69 @@ TEST_F(MarkTest, ReadsOnlyWhatItComparesOfEachWindow) {
   EXPECT_EQ(reads["GetWindowThreadProcessId"].count(child1), 0u);
   EXPECT_EQ(reads["GetWindow"].count(child1), 0u);
   EXPECT_EQ(reads["GetWindowTextUtf8"].count(grandchild), 1u);
+}
+
+// Compared with the mark, a window's class is taken from it (it cannot change), and the new
+// windows' are read; every compared property is still read from every window, whatever
+// changed it.
+TEST_F(MarkTest, ChangesReadNoMarkedWindowsClassAndFindEveryChange) {
+  Press(*form, {'M', ui::ssCtrl});
+  const os::Hwnd made = sim.desktop.Create(child2, "made", "Button");
+  // As another program would change them, with no message to this one.
+  sim.desktop.Change(grandchild, {.kind = os::WindowChange::Kind::styles,
+                                  .style = 0x50010000, .exStyle = 0x00000200}, 0);
+  sim.desktop.SetRect(child1, {1, 2, 30, 40});
+  sim.desktop.SetEnabled(top2, false);
+  std::map<std::string, std::map<os::Hwnd, int>> reads;
+  sim.desktop.beforeCall = [&](const char* call, os::Hwnd window) { ++reads[call][window]; };
+  Press(*form, {'M', ui::ssCtrl | ui::ssShift});
+  sim.desktop.beforeCall = nullptr;
+  ASSERT_NE(ChangesForm, nullptr);
+  for (os::Hwnd marked : {top1, top2, child1, child2, grandchild})
+    EXPECT_EQ(reads["GetClassNameUtf8"].count(marked), 0u) << marked;
+  EXPECT_EQ(reads["GetClassNameUtf8"][made], 1);
+  EXPECT_EQ(ListTexts(), (std::vector<std::string>{
+                             "+ made \\ Button \\ " + std::to_string(made),
+                             "~ one \\ Edit \\ " + std::to_string(child1),
+                             "Window rectangle: (0, 0) - (0, 0) -> (1, 2) - (30, 40)",
+                             "~ deep \\ Button \\ " + std::to_string(grandchild),
+                             "Styles: 0x50000000 -> 0x50010000",
+                             "Extended styles: 0x00000000 -> 0x00000200",
+                             "~ No Title \\ Hidden \\ " + std::to_string(top2),
+                             "Enabled: Yes -> No", "Styles: 0x00000000 -> 0x08000000"}));
+}
+
+// The top-level windows are read in shares, and listed in the Z order all the same.
+TEST_F(MarkTest, ManyTopLevelWindowsAreListedInTheZOrder) {
+  Press(*form, {'M', ui::ssCtrl});
+  std::vector<std::string> expected;
+  for (int i = 0; i < 9; ++i) {
+    const std::string title = "made " + std::to_string(i);
+    const os::Hwnd made = sim.desktop.Create(0, Params{.title = title, .processId = 7});
+    sim.desktop.BringToTop(made);
+    expected.insert(expected.begin(), "+ " + title + " \\ Static \\ " + std::to_string(made));
+  }
+  Press(*form, {'M', ui::ssCtrl | ui::ssShift});
+  ASSERT_NE(ChangesForm, nullptr);
+  EXPECT_EQ(ListTexts(), expected);
+}
+
+// A window destroyed between two of its reads is left out with its children, never listed
+// with what a gone window gives; one destroyed before it is reached is simply gone.
+TEST_F(MarkTest, AWindowDestroyedWhileItIsReadIsListedAsVanished) {
+  Press(*form, {'M', ui::ssCtrl});
+  for (const char* during : {"GetWindowTextUtf8", "GetWindowLongA", "GetWindowRect"}) {
+    SCOPED_TRACE(during);
+    const os::Hwnd doomed = sim.desktop.Create(top1, "doomed", "Static");
+    sim.desktop.Create(doomed, "under", "Static");
+    sim.desktop.beforeCall = [&, during](const char* call, os::Hwnd window) {
+      if (window == doomed && std::string(call) == during) sim.desktop.Destroy(doomed);
+    };
+    Press(*form, {'M', ui::ssCtrl | ui::ssShift});
+    sim.desktop.beforeCall = nullptr;
+    ASSERT_NE(ChangesForm, nullptr);
+    EXPECT_EQ(ChangesForm->CountsLabel->Caption(), "0 appeared, 0 vanished, 0 changed");
+  }
 }
 
 TEST_F(MarkTest, SaveDesktopAsWritesTheDumpWhereTheUserSays) {

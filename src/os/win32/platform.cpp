@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "os/win32/files.h"
 #include "os/win32/snapshots.h"
@@ -11,6 +13,11 @@
 
 namespace os::win32 {
 namespace {
+
+DWORD WINAPI RunTask(void* task) {
+  (*static_cast<const std::function<void()>*>(task))();
+  return 0;
+}
 
 class RealSystem final : public System {
  public:
@@ -47,6 +54,34 @@ class RealSystem final : public System {
         text[static_cast<std::size_t>(at--)] = static_cast<char>('0' + value % 10);
     }
     return text;
+  }
+  void RunTogether(const std::vector<std::function<void()>>& tasks) override {
+    std::vector<HANDLE> threads;
+    for (std::size_t i = 1; i < tasks.size(); ++i) {
+      void* task = const_cast<std::function<void()>*>(&tasks[i]);
+      if (HANDLE thread = CreateThread(nullptr, 0, RunTask, task, 0, nullptr))
+        threads.push_back(thread);
+      else tasks[i]();
+    }
+    if (!tasks.empty()) tasks[0]();
+    // A task that asks one of this thread's windows (a title of this process is asked with a
+    // message) is answered while this thread waits.
+    while (!threads.empty()) {
+      const auto count = static_cast<DWORD>(threads.size());
+      const DWORD woken = MsgWaitForMultipleObjects(count, threads.data(), FALSE, INFINITE,
+                                                    QS_SENDMESSAGE);
+      if (woken < WAIT_OBJECT_0 + count) {
+        CloseHandle(threads[woken - WAIT_OBJECT_0]);
+        threads.erase(threads.begin() + (woken - WAIT_OBJECT_0));
+      } else if (woken == WAIT_OBJECT_0 + count) {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+      } else {
+        WaitForMultipleObjects(count, threads.data(), TRUE, INFINITE);
+        for (HANDLE thread : threads) CloseHandle(thread);
+        threads.clear();
+      }
+    }
   }
 };
 
