@@ -1,12 +1,16 @@
 // Asking the window of a thread that does not answer: one helper per window thread at most,
-// a read given up at once while it waits, a change carried out once the thread answers again.
+// a read given up at once while it waits, a change carried out once the thread answers again;
+// and tasks run together on threads.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <atomic>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "os/win32/platform.h"
 #include "os/win32/window_helpers.h"
 #include "os/win32/window_manager.h"
 
@@ -108,3 +112,38 @@ TEST_F(OtherThread, ChangesOfAStoppedWindowArePendingAndMadeWhenItAnswers) {
 }
 
 }  // namespace
+
+// Tasks run together on threads of their own while the caller answers what they send to its
+// windows; one that raises does so in the caller, once every other task has ended.
+TEST(RunTogether, TasksRunOnThreadsTheCallerAnswersAndARaiseComesAfterAllEnded) {
+  HWND own = CreateWindowExA(0, "Static", "own title", WS_OVERLAPPED, 0, 0, 50, 50, nullptr,
+                             nullptr, nullptr, nullptr);
+  ASSERT_NE(own, nullptr);
+  std::atomic<int> ended{0};
+  std::string titles[3];
+  DWORD threadIds[3] = {};
+  std::vector<std::function<void()>> tasks;
+  for (int i = 0; i < 3; ++i) {
+    tasks.emplace_back([&, i] {
+      threadIds[i] = GetCurrentThreadId();
+      char title[32] = {};
+      GetWindowTextA(own, title, sizeof title);  // sent to the caller's thread from another
+      titles[i] = title;
+      Sleep(50);
+      ++ended;
+    });
+  }
+  tasks.emplace_back([] { throw std::runtime_error("a task failed"); });
+  os::System& system = *os::win32::RealPlatform().system;
+  try {
+    system.RunTogether(tasks);
+    ADD_FAILURE() << "the task's error was not raised";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "a task failed");
+  }
+  EXPECT_EQ(ended.load(), 3);
+  for (const std::string& title : titles) EXPECT_EQ(title, "own title");
+  EXPECT_NE(threadIds[1], GetCurrentThreadId());
+  EXPECT_NE(threadIds[2], threadIds[1]);
+  DestroyWindow(own);
+}

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,8 +15,20 @@
 namespace os::win32 {
 namespace {
 
-DWORD WINAPI RunTask(void* task) {
-  (*static_cast<const std::function<void()>*>(task))();
+// A task and what it raised: an exception cannot leave a thread, and the caller's data the
+// tasks use must outlive every one of them, so it is raised again once all have ended.
+struct Task {
+  const std::function<void()>* run;
+  std::exception_ptr raised;
+};
+
+DWORD WINAPI RunTask(void* context) {
+  auto* task = static_cast<Task*>(context);
+  try {
+    (*task->run)();
+  } catch (...) {
+    task->raised = std::current_exception();
+  }
   return 0;
 }
 
@@ -56,14 +69,17 @@ class RealSystem final : public System {
     return text;
   }
   void RunTogether(const std::vector<std::function<void()>>& tasks) override {
+    std::vector<Task> states;
+    states.reserve(tasks.size());
+    for (const auto& task : tasks) states.push_back({&task, nullptr});
     std::vector<HANDLE> threads;
-    for (std::size_t i = 1; i < tasks.size(); ++i) {
-      void* task = const_cast<std::function<void()>*>(&tasks[i]);
-      if (HANDLE thread = CreateThread(nullptr, 0, RunTask, task, 0, nullptr))
+    threads.reserve(tasks.size());  // nothing raised once a thread runs
+    for (std::size_t i = 1; i < states.size(); ++i) {
+      if (HANDLE thread = CreateThread(nullptr, 0, RunTask, &states[i], 0, nullptr))
         threads.push_back(thread);
-      else tasks[i]();
+      else RunTask(&states[i]);
     }
-    if (!tasks.empty()) tasks[0]();
+    if (!states.empty()) RunTask(&states[0]);
     // A task that asks one of this thread's windows (a title of this process is asked with a
     // message) is answered while this thread waits.
     while (!threads.empty()) {
@@ -81,6 +97,9 @@ class RealSystem final : public System {
         for (HANDLE thread : threads) CloseHandle(thread);
         threads.clear();
       }
+    }
+    for (const Task& task : states) {
+      if (task.raised) std::rethrow_exception(task.raised);
     }
   }
 };
