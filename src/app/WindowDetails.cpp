@@ -15,7 +15,7 @@ std::int32_t CountKidProc(os::Hwnd, std::intptr_t) {
 
 void TKestrovaWindow::ClearCaptions() {
   for (int i = 0; i < ComponentCount(); ++i) {
-    if (auto* label = dynamic_cast<ui::TLabel*>(Components(i))) label->SetCaption("");
+    if (auto* label = Components(i)->AsLabel()) label->SetCaption("");
   }
 }
 
@@ -73,7 +73,7 @@ void TKestrovaWindow::ABunchOfClick(TComponent* Sender) {
 std::string DetailsText(const ui::TComponent& owner) {
   std::vector<const ui::TLabel*> labels;
   for (int i = 0; i < owner.ComponentCount(); ++i) {
-    if (auto* label = dynamic_cast<const ui::TLabel*>(owner.Components(i))) labels.push_back(label);
+    if (auto* label = owner.Components(i)->AsLabel()) labels.push_back(label);
   }
   std::stable_sort(labels.begin(), labels.end(), [](const ui::TLabel* a, const ui::TLabel* b) {
     const ui::ControlLayout &la = a->Layout(), &lb = b->Layout();

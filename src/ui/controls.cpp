@@ -101,7 +101,7 @@ void TWinControl::Realign() {
                            ScaleToScreen(l.height)});
   }
   for (TControl* child : children_) {
-    if (auto* container = dynamic_cast<TWinControl*>(child)) container->Realign();
+    if (auto* container = child->AsWinControl()) container->Realign();
   }
 }
 
@@ -117,7 +117,7 @@ void TWinControl::ApplyTabOrder() {
   for (TControl* c : stops) peers.push_back(&c->Window());
   Application->Ui().SetTabOrder(peers);
   for (TControl* child : children_) {
-    if (auto* container = dynamic_cast<TWinControl*>(child)) container->ApplyTabOrder();
+    if (auto* container = child->AsWinControl()) container->ApplyTabOrder();
   }
 }
 
