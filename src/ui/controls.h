@@ -155,6 +155,11 @@ class TImageList : public TComponent {
   std::uintptr_t handle_;
 };
 
+// Sorts controls, keeping the order of those neither of which goes before the other: one sort
+// for all that sort controls, since each instance of the standard's stable sort costs 2 KB.
+void StableSort(std::vector<const TControl*>& controls,
+                bool (*before)(const TControl* a, const TControl* b));
+
 // Design units (96 DPI) to the screen's pixels.
 int ScaleToScreen(int value96);
 
