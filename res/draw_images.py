@@ -4,7 +4,8 @@
 Output:
   arrow.bmp, folder_closed.bmp, folder_open.bmp
       16x16 pictures for the window tree's image list (index 0, 1, 2), with
-      8 bits per pixel and a palette of the colours each uses.
+      8 bits per pixel, run-length encoded (BI_RLE8: less than half the bytes
+      in the program), and a palette of the colours each uses.
       The background is pure magenta (255,0,255), which the program passes
       to ImageList_AddMasked as the mask colour.
   arrow_N.bmp, folder_closed_N.bmp, folder_open_N.bmp for N = 20, 24, 32
@@ -287,25 +288,51 @@ def draw_finder(n, taken):
     return c
 
 
+def rle8(rows):
+    """Run-length encode rows of 8-bit indices, bottom row first (BI_RLE8): a run
+    of two or more as (count, index), three or more unlike pixels as they are
+    (0, count, indices, padded to a word), each row ended by (0, 0) and the
+    last by (0, 1)."""
+    out = bytearray()
+    for row in rows:
+        i, n = 0, len(row)
+        while i < n:
+            j = i
+            while j < n and row[j] == row[i] and j - i < 255:
+                j += 1
+            if j - i >= 2 or n - i < 3:
+                out += bytes([j - i, row[i]])
+                i = j
+                continue
+            k = i  # unlike pixels, up to the next run of three
+            while k < n and k - i < 255 and not (k + 2 < n and row[k] == row[k + 1] == row[k + 2]):
+                k += 1
+            if k - i < 3:
+                for index in row[i:k]:
+                    out += bytes([1, index])
+            else:
+                out += bytes([0, k - i]) + bytes(row[i:k]) + b"\0" * ((k - i) % 2)
+            i = k
+        out += b"\0\0"
+    out[-2:] = b"\0\1"
+    return bytes(out)
+
+
 def bmp8(canvas):
-    """Encode a canvas as a bottom-up 8-bit BMP whose palette holds the colours
-    it uses; transparent becomes magenta."""
+    """Encode a canvas as a bottom-up 8-bit BMP, run-length encoded, whose palette
+    holds the colours it uses; transparent becomes magenta."""
     w, h = canvas.w, canvas.h
     colours = sorted({canvas.get(x, y) or MAGENTA for y in range(h) for x in range(w)})
     assert len(colours) <= 256
     index = {c: i for i, c in enumerate(colours)}
-    row_size = (w + 3) & ~3
-    pixels = bytearray()
-    for y in range(h - 1, -1, -1):
-        row = bytearray(index[canvas.get(x, y) or MAGENTA] for x in range(w))
-        row += b"\0" * (row_size - len(row))
-        pixels += row
+    pixels = rle8([[index[canvas.get(x, y) or MAGENTA] for x in range(w)]
+                   for y in range(h - 1, -1, -1)])
     palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in colours)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 0, len(pixels),
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 1, len(pixels),
                        2835, 2835, len(colours), 0)
     offset = 14 + len(info) + len(palette)
     header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
-    return header + info + palette + bytes(pixels)
+    return header + info + palette + pixels
 
 
 # ---------------------------------------------------------------------------

@@ -1,5 +1,4 @@
 // The panel of the selected window, its "Show" and "Hide fff" commands and "Copy Details".
-#include <algorithm>
 #include <vector>
 
 #include "app/KestrovaUnit.h"
@@ -15,7 +14,7 @@ std::int32_t CountKidProc(os::Hwnd, std::intptr_t) {
 
 void TKestrovaWindow::ClearCaptions() {
   for (int i = 0; i < ComponentCount(); ++i) {
-    if (auto* label = dynamic_cast<ui::TLabel*>(Components(i))) label->SetCaption("");
+    if (auto* label = Components(i)->AsLabel()) label->SetCaption("");
   }
 }
 
@@ -71,16 +70,16 @@ void TKestrovaWindow::ABunchOfClick(TComponent* Sender) {
 }
 
 std::string DetailsText(const ui::TComponent& owner) {
-  std::vector<const ui::TLabel*> labels;
+  std::vector<const ui::TControl*> labels;
   for (int i = 0; i < owner.ComponentCount(); ++i) {
-    if (auto* label = dynamic_cast<const ui::TLabel*>(owner.Components(i))) labels.push_back(label);
+    if (auto* label = owner.Components(i)->AsLabel()) labels.push_back(label);
   }
-  std::stable_sort(labels.begin(), labels.end(), [](const ui::TLabel* a, const ui::TLabel* b) {
+  ui::StableSort(labels, [](const ui::TControl* a, const ui::TControl* b) {
     const ui::ControlLayout &la = a->Layout(), &lb = b->Layout();
     return la.top != lb.top ? la.top < lb.top : la.left < lb.left;
   });
   std::string text;
-  for (const ui::TLabel* label : labels) {
+  for (const ui::TControl* label : labels) {
     if (!label->Caption().empty()) text += label->Caption() + "\r\n";
   }
   return text;

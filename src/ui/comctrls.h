@@ -126,6 +126,7 @@ class TTreeView : public TControl {
  public:
   TTreeView(TComponent* owner, TWinControl* parent, const ControlLayout& layout);
   ~TTreeView() override;
+  TTreeView* AsTreeView() override { return this; }
 
   TTreeNodes& Items() { return *items_; }
   TreePeer& Tree() const { return *tree_; }

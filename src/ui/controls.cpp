@@ -101,24 +101,29 @@ void TWinControl::Realign() {
                            ScaleToScreen(l.height)});
   }
   for (TControl* child : children_) {
-    if (auto* container = dynamic_cast<TWinControl*>(child)) container->Realign();
+    if (auto* container = child->AsWinControl()) container->Realign();
   }
 }
 
 void TWinControl::ApplyTabOrder() {
-  std::vector<TControl*> stops;
+  std::vector<const TControl*> stops;
   for (TControl* child : children_) {
     if (child->Layout().tabOrder >= 0) stops.push_back(child);
   }
-  std::stable_sort(stops.begin(), stops.end(), [](TControl* a, TControl* b) {
+  StableSort(stops, [](const TControl* a, const TControl* b) {
     return a->Layout().tabOrder < b->Layout().tabOrder;
   });
   std::vector<WindowPeer*> peers;
-  for (TControl* c : stops) peers.push_back(&c->Window());
+  for (const TControl* c : stops) peers.push_back(&c->Window());
   Application->Ui().SetTabOrder(peers);
   for (TControl* child : children_) {
-    if (auto* container = dynamic_cast<TWinControl*>(child)) container->ApplyTabOrder();
+    if (auto* container = child->AsWinControl()) container->ApplyTabOrder();
   }
+}
+
+void StableSort(std::vector<const TControl*>& controls,
+                bool (*before)(const TControl* a, const TControl* b)) {
+  std::stable_sort(controls.begin(), controls.end(), before);
 }
 
 TPanel::TPanel(TComponent* owner, TWinControl* parent, const ControlLayout& layout)

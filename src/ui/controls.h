@@ -11,6 +11,10 @@
 namespace ui {
 
 class TComponent;
+class TWinControl;
+class TLabel;
+class TTreeView;
+class TPopupMenu;
 using TNotifyEvent = std::function<void(TComponent* sender)>;
 
 // A component is owned by another and deleted with it; the owner lists what it owns in the order
@@ -25,6 +29,13 @@ class TComponent {
   const std::string& Name() const { return name_; }
   int ComponentCount() const { return static_cast<int>(components_.size()); }
   TComponent* Components(int index) const { return components_[index]; }
+
+  // The component as the kind of it that code looks for among what an owner holds, or null:
+  // the program is built without run-time type information, so without dynamic_cast.
+  virtual TWinControl* AsWinControl() { return nullptr; }
+  virtual TLabel* AsLabel() { return nullptr; }
+  virtual TTreeView* AsTreeView() { return nullptr; }
+  virtual TPopupMenu* AsPopupMenu() { return nullptr; }
 
  protected:
   // Deletes what this component owns, newest first. A container calls it while its own list
@@ -61,8 +72,6 @@ struct ControlLayout {
   TFont font{};
 };
 
-class TWinControl;
-
 class TControl : public TComponent {
  public:
   TControl(TComponent* owner, TWinControl* parent, const ControlLayout& layout);
@@ -97,6 +106,7 @@ class TWinControl : public TControl {
  public:
   using TControl::TControl;
   ~TWinControl() override { DestroyComponents(); }
+  TWinControl* AsWinControl() override { return this; }
   void Realign();  // lays out the aligned children in the client area
   virtual Bounds ClientPixels() const;
   void AddChild(TControl* child) { children_.push_back(child); }
@@ -115,6 +125,7 @@ class TPanel : public TWinControl {
 class TLabel : public TControl {
  public:
   TLabel(TComponent* owner, TWinControl* parent, const ControlLayout& layout);
+  TLabel* AsLabel() override { return this; }
 };
 
 class TBitBtn : public TControl {
@@ -143,6 +154,11 @@ class TImageList : public TComponent {
   int size_;
   std::uintptr_t handle_;
 };
+
+// Sorts controls, keeping the order of those neither of which goes before the other: one sort
+// for all that sort controls, since each instance of the standard's stable sort costs 2 KB.
+void StableSort(std::vector<const TControl*>& controls,
+                bool (*before)(const TControl* a, const TControl* b));
 
 // Design units (96 DPI) to the screen's pixels.
 int ScaleToScreen(int value96);

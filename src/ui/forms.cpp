@@ -61,7 +61,7 @@ bool TForm::DoShortCut(TShortCut shortCut) {
       // The context-menu keys open the menu of the form's tree for its selected node,
       // whichever control has the focus.
       for (int i = 0; i < ComponentCount() && !handled; ++i) {
-        auto* tree = dynamic_cast<TTreeView*>(Components(i));
+        auto* tree = Components(i)->AsTreeView();
         if (tree && tree->PopupMenu) {
           tree->DoContextKey();
           handled = true;
@@ -70,7 +70,7 @@ bool TForm::DoShortCut(TShortCut shortCut) {
       return;
     }
     for (int i = 0; i < ComponentCount() && !handled; ++i) {
-      if (auto* menu = dynamic_cast<TPopupMenu*>(Components(i))) handled = menu->IsShortCut(shortCut);
+      if (auto* menu = Components(i)->AsPopupMenu()) handled = menu->IsShortCut(shortCut);
     }
   });
   return handled;

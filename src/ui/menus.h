@@ -71,6 +71,7 @@ class TMenuItem {
 class TPopupMenu : public TComponent {
  public:
   TPopupMenu(TComponent* owner, std::string name) : TComponent(owner, std::move(name)) {}
+  TPopupMenu* AsPopupMenu() override { return this; }
 
   // Appends an item, or inserts it before the item at index; gives it.
   TMenuItem* Add(std::string caption, TShortCut shortCut, TNotifyEvent onClick,

@@ -26,7 +26,7 @@ TEST_F(MainForm, StartsWithThreeEmptyRootsEmptyLabelsAndDisabledCommands) {
   EXPECT_EQ(Items().Count(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Items().Root(i)->ImageIndex(), 1);
   for (int i = 0; i < form->ComponentCount(); ++i) {
-    if (auto* label = dynamic_cast<ui::TLabel*>(form->Components(i))) {
+    if (auto* label = form->Components(i)->AsLabel()) {
       EXPECT_EQ(label->Caption(), "") << label->Name();
     }
   }

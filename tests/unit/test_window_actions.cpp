@@ -390,8 +390,9 @@ TEST_F(WindowActionsTest, ThePropertiesDialogHasTheActionsForTheWindowItShows) {
   ui.menuChoice = "Enabled";
   ui::TBitBtn* button = nullptr;
   for (int i = 0; i < dialog.ComponentCount(); ++i) {
+    // The dialog's "WindowBtn" is a bitmap button (the class library has no run-time types).
     if (dialog.Components(i)->Name() == "WindowBtn")
-      button = dynamic_cast<ui::TBitBtn*>(dialog.Components(i));
+      button = static_cast<ui::TBitBtn*>(dialog.Components(i));
   }
   ASSERT_NE(button, nullptr);
   ui.PressButton(*button);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -363,6 +364,48 @@ TEST_F(Win32Form, NodePicturesAreDrawnAtEverySizeAndTheFormUsesTheOneForItsDpi) 
       reinterpret_cast<HIMAGELIST>(SendMessageA(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0)), &cx, &cy));
   EXPECT_EQ(cx, nearest);
   EXPECT_EQ(cy, nearest);
+}
+
+// Every picture of the program, as the system loads it from kestrova.exe (run-length encoded
+// there), shows exactly the colours of its palette, all of which it was drawn with: a picture
+// left undecoded or decoded wrong shows other colours, or fewer.
+TEST(Pictures, EachLoadsWithEveryColourOfItsPaletteAndNoOther) {
+  HMODULE exe = LoadLibraryExA(KESTROVA_EXE_PATH, nullptr,
+                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(exe, nullptr);
+  HDC screen = GetDC(nullptr);
+  for (int id : {IDB_ARROW, IDB_FOLDER_CLOSED, IDB_FOLDER_OPEN, IDB_ARROW_20, IDB_FOLDER_CLOSED_20,
+                 IDB_FOLDER_OPEN_20, IDB_ARROW_24, IDB_FOLDER_CLOSED_24, IDB_FOLDER_OPEN_24,
+                 IDB_ARROW_32, IDB_FOLDER_CLOSED_32, IDB_FOLDER_OPEN_32, IDB_FINDER,
+                 IDB_FINDER_TAKEN, IDB_FINDER_40, IDB_FINDER_TAKEN_40, IDB_FINDER_48,
+                 IDB_FINDER_TAKEN_48, IDB_FINDER_64, IDB_FINDER_TAKEN_64}) {
+    HRSRC found = FindResourceA(exe, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
+    ASSERT_NE(found, nullptr) << id;
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(exe, found)));
+    ASSERT_NE(header, nullptr) << id;
+    const auto* palette = reinterpret_cast<const RGBQUAD*>(header + 1);
+    std::set<std::uint32_t> drawn;
+    for (DWORD i = 0; i < header->biClrUsed; ++i)
+      drawn.insert(RGB(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue));
+    auto bitmap = static_cast<HBITMAP>(LoadImageA(exe, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, 0));
+    ASSERT_NE(bitmap, nullptr) << id;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = header->biWidth;
+    info.bmiHeader.biHeight = header->biHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    std::vector<RGBQUAD> pixels(header->biWidth * header->biHeight);
+    EXPECT_EQ(GetDIBits(screen, bitmap, 0, header->biHeight, pixels.data(), &info, DIB_RGB_COLORS),
+              header->biHeight) << id;
+    DeleteObject(bitmap);
+    std::set<std::uint32_t> shown;
+    for (const RGBQUAD& p : pixels) shown.insert(RGB(p.rgbRed, p.rgbGreen, p.rgbBlue));
+    EXPECT_GT(drawn.size(), 1u) << id;
+    EXPECT_EQ(shown, drawn) << id;
+  }
+  ReleaseDC(nullptr, screen);
+  FreeLibrary(exe);
 }
 
 TEST_F(Win32Form, CloseEndsTheApplicationOnce) {

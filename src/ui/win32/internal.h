@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include <string>
-#include <unordered_map>
+#include <map>
 
 #include "os/win32/utf8.h"
 #include "ui/controls.h"
@@ -150,7 +150,8 @@ class Container : public Control {
 
  private:
   friend class Control;
-  std::unordered_map<int, Control*> children_;
+  // By control ID: a std::map, whose code the program has anyway, where a hash table cost 2 KB.
+  std::map<int, Control*> children_;
 };
 
 Container& ContainerOf(WindowPeer& parent);
