@@ -343,6 +343,23 @@ void TypeInto(e2e::Program& program, HWND window, std::initializer_list<WORD> ch
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
+// Mark (Ctrl+M), then Changes Since Mark... (Ctrl+Shift+M) at once: opened so, the dialog shows
+// nothing changed once the mark is taken. The dialog and its counts label; null when it does
+// not come so.
+HWND MarkAndOpenChanges(e2e::Program& program, HWND& counts) {
+  program.PressKeys({VK_CONTROL, 'M'});
+  program.PressKeys({VK_CONTROL, VK_SHIFT, 'M'});
+  HWND dialog = nullptr;
+  const bool shown = program.WaitUntil([&] {
+    for (HWND w : e2e::WindowsOfProcess(program.ProcessId(), "TChangesForm")) {
+      if (IsWindowVisible(w)) dialog = w;
+    }
+    counts = dialog ? e2e::FindControl(dialog, IDC_CHANGESLABEL) : nullptr;
+    return counts && program.Text(counts) == "0 appeared, 0 vanished, 0 changed";
+  });
+  return shown ? dialog : nullptr;
+}
+
 TEST(MarkEndToEnd, ChangesSinceMarkListWhatWasMadeDestroyedRenamedAndHiddenAndSelectTheirNodes) {
   e2e::WindowThread thread;
   HWND frame = thread.Create({.title = "E2E mark frame", .x = 700, .y = 100});
@@ -355,17 +372,9 @@ TEST(MarkEndToEnd, ChangesSinceMarkListWhatWasMadeDestroyedRenamedAndHiddenAndSe
   SetWindowPos(program.MainWindow(), HWND_TOP, 0, 0, 600, 700, SWP_NOACTIVATE);
   ASSERT_FALSE(program.Press(IDC_BITBTN1));
 
-  // Opened at once after the mark, the dialog shows nothing changed: the mark is taken.
-  program.PressKeys({VK_CONTROL, 'M'});
-  program.PressKeys({VK_CONTROL, VK_SHIFT, 'M'});
-  HWND dialog = nullptr, counts = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    for (HWND w : e2e::WindowsOfProcess(program.ProcessId(), "TChangesForm")) {
-      if (IsWindowVisible(w)) dialog = w;
-    }
-    counts = dialog ? e2e::FindControl(dialog, IDC_CHANGESLABEL) : nullptr;
-    return counts && program.Text(counts) == "0 appeared, 0 vanished, 0 changed";
-  })) << "no dialog of no changes";
+  HWND counts = nullptr;
+  const HWND dialog = MarkAndOpenChanges(program, counts);
+  ASSERT_NE(dialog, nullptr) << "no dialog of no changes";
 
   thread.Run([&] {
     SetWindowTextA(renamed, "E2E new name");
@@ -434,16 +443,9 @@ TEST(MarkEndToEnd, ChangesMadeByAnotherProcessWithoutAMessageAreListed) {
   e2e::Program program(e2e::KestrovaPath());
   SetWindowPos(program.MainWindow(), HWND_TOP, 0, 0, 600, 700, SWP_NOACTIVATE);
   ASSERT_FALSE(program.Press(IDC_BITBTN1));
-  program.PressKeys({VK_CONTROL, 'M'});
-  program.PressKeys({VK_CONTROL, VK_SHIFT, 'M'});
-  HWND dialog = nullptr, counts = nullptr;
-  ASSERT_TRUE(program.WaitUntil([&] {
-    for (HWND w : e2e::WindowsOfProcess(program.ProcessId(), "TChangesForm")) {
-      if (IsWindowVisible(w)) dialog = w;
-    }
-    counts = dialog ? e2e::FindControl(dialog, IDC_CHANGESLABEL) : nullptr;
-    return counts && program.Text(counts) == "0 appeared, 0 vanished, 0 changed";
-  })) << "no dialog of no changes";
+  HWND counts = nullptr;
+  const HWND dialog = MarkAndOpenChanges(program, counts);
+  ASSERT_NE(dialog, nullptr) << "no dialog of no changes";
 
   const std::string deepBefore = RectText(deep);
   thread.Run([&] {

@@ -41,6 +41,15 @@ HWND FormOf(DWORD thread) {
   return found;
 }
 
+// Starts a program of the tests by its path, with no arguments.
+bool Start(const char* path, Started& started) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  std::string commandLine = "\"" + std::string(path) + "\"";
+  return CreateProcessA(path, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &started.info) != 0;
+}
+
 // The presses of misuse_program.exe's button, in order, and the message each one shows.
 constexpr const char* kShown[] = {
     "vector::_M_range_check: __n (which is 5) >= this->size() (which is 3)",
@@ -52,13 +61,8 @@ constexpr const char* kShown[] = {
 };
 
 TEST(LeanRuntime, AContainerMisusedInAHandlerIsShownAndTheProgramGoesOn) {
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
   Started started;
-  std::string commandLine = "\"" MISUSE_EXE_PATH "\"";
-  ASSERT_TRUE(CreateProcessA(MISUSE_EXE_PATH, commandLine.data(), nullptr, nullptr, FALSE, 0,
-                             nullptr, nullptr, &startup, &started.info))
-      << MISUSE_EXE_PATH;
+  ASSERT_TRUE(Start(MISUSE_EXE_PATH, started)) << MISUSE_EXE_PATH;
   const DWORD thread = started.info.dwThreadId;
   HWND form = nullptr;
   for (int i = 0; i < 200 && !(form = FormOf(thread)); ++i) Sleep(50);
@@ -87,13 +91,8 @@ TEST(LeanRuntime, AContainerMisusedInAHandlerIsShownAndTheProgramGoesOn) {
 
 // threads_program.exe's exit code names the check that failed (see its main()).
 TEST(LeanRuntime, ThreadsShareStaticsAndEachHasItsOwnExceptions) {
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
   Started started;
-  std::string commandLine = "\"" THREADS_EXE_PATH "\"";
-  ASSERT_TRUE(CreateProcessA(THREADS_EXE_PATH, commandLine.data(), nullptr, nullptr, FALSE, 0,
-                             nullptr, nullptr, &startup, &started.info))
-      << THREADS_EXE_PATH;
+  ASSERT_TRUE(Start(THREADS_EXE_PATH, started)) << THREADS_EXE_PATH;
   ASSERT_EQ(WaitForSingleObject(started.info.hProcess, 30000), WAIT_OBJECT_0)
       << "the program did not end: a thread waits for ever";
   DWORD code = 0;
