@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -202,6 +203,16 @@ class Subject {
   }
 
  private:
+  // Whether the panel's caption label shows the title: the test of an end the runner waits for.
+  std::function<bool()> CaptionIs(const std::string& title) {
+    return [caption = Control(main_, IDC_CAPTIONLABEL), shown = "Caption = " + title] {
+      char label[300] = {};
+      DWORD_PTR n = 0;
+      SendMessageTimeoutA(caption, WM_GETTEXT, sizeof label, reinterpret_cast<LPARAM>(label),
+                          SMTO_NORMAL, kTimeoutMs, &n);
+      return shown == label;
+    };
+  }
   std::string Settings() const { return copy_.substr(0, copy_.find_last_of('.')) + ".ini"; }
   void RemoveSettings() const { DeleteFileA(Settings().c_str()); }
   void RemoveAll() const {
@@ -313,15 +324,7 @@ double Subject::Pick(HWND window, const std::string& title) {
     }
     return false;
   }, "the frame of the window pointed at");
-  HWND caption = Control(main_, IDC_CAPTIONLABEL);
-  const std::string shown = "Caption = " + title;
-  auto captionIs = [&] {
-    char label[300] = {};
-    DWORD_PTR n = 0;
-    SendMessageTimeoutA(caption, WM_GETTEXT, sizeof label, reinterpret_cast<LPARAM>(label),
-                        SMTO_NORMAL, kTimeoutMs, &n);
-    return shown == label;
-  };
+  auto captionIs = CaptionIs(title);
   const auto t0 = Clock::now();
   e2e::SendClick(middle);
   WaitFor(captionIs, "the panel to show the window picked");
@@ -398,15 +401,7 @@ double Subject::Drag(HWND window, const std::string& title) {
                                     "shows \"") + text + "\")");
     }
   }
-  HWND caption = Control(main_, IDC_CAPTIONLABEL);
-  const std::string shown = "Caption = " + title;
-  auto captionIs = [&] {
-    char label[300] = {};
-    DWORD_PTR n = 0;
-    SendMessageTimeoutA(caption, WM_GETTEXT, sizeof label, reinterpret_cast<LPARAM>(label),
-                        SMTO_NORMAL, kTimeoutMs, &n);
-    return shown == label;
-  };
+  auto captionIs = CaptionIs(title);
   const auto t0 = Clock::now();
   e2e::SendButton(to, false);
   WaitFor(captionIs, "the panel to show the window the finder was let go over");

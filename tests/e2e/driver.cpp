@@ -213,16 +213,22 @@ std::string NodeText(HWND window) {
   return title + " \\ " + WindowClass(window) + " \\ " + HandleText(window);
 }
 
-std::string Utf8(std::wstring_view text) {
+namespace {
+
+std::string Narrow(UINT codePage, std::wstring_view text) {
   if (text.empty()) return {};
   const int n = static_cast<int>(text.size());
   std::string out(static_cast<std::size_t>(
-                      WideCharToMultiByte(CP_UTF8, 0, text.data(), n, nullptr, 0, nullptr, nullptr)),
+                      WideCharToMultiByte(codePage, 0, text.data(), n, nullptr, 0, nullptr, nullptr)),
                   '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), n, out.data(), static_cast<int>(out.size()),
+  WideCharToMultiByte(codePage, 0, text.data(), n, out.data(), static_cast<int>(out.size()),
                       nullptr, nullptr);
   return out;
 }
+
+}  // namespace
+
+std::string Utf8(std::wstring_view text) { return Narrow(CP_UTF8, text); }
 
 std::wstring Utf16(std::string_view text) {
   if (text.empty()) return {};
@@ -233,14 +239,18 @@ std::wstring Utf16(std::string_view text) {
   return out;
 }
 
-std::string Ansi(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int n = static_cast<int>(text.size());
-  std::string out(static_cast<std::size_t>(
-                      WideCharToMultiByte(CP_ACP, 0, text.data(), n, nullptr, 0, nullptr, nullptr)),
-                  '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), n, out.data(), static_cast<int>(out.size()),
-                      nullptr, nullptr);
+std::string Ansi(std::wstring_view text) { return Narrow(CP_ACP, text); }
+
+std::map<std::string, std::string> Lines(const std::string& text) {
+  std::map<std::string, std::string> out;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    const std::size_t colon = line.find(": ");
+    if (colon != std::string::npos) out[line.substr(0, colon)] = line.substr(colon + 2);
+    at = end + 2;
+  }
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -86,6 +87,8 @@ std::string NodeTextW(HWND window);
 std::string Utf8(std::wstring_view text);
 std::wstring Utf16(std::string_view text);
 std::string Ansi(std::wstring_view text);
+// The "name: value" lines of a text (the properties dialog's, CR LF between lines), by name.
+std::map<std::string, std::string> Lines(const std::string& text);
 // The top-level windows in Z order from the top (GetWindow from the desktop's first child).
 std::vector<HWND> TopLevelWindows();
 // The direct children of a window in Z order (GetWindow GW_CHILD, then GW_HWNDNEXT).

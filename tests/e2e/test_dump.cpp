@@ -20,13 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string Utf8(const std::wstring& text) {
-  std::string out(text.size() * 4, '\0');
-  out.resize(static_cast<std::size_t>(WideCharToMultiByte(
-      CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
-      static_cast<int>(out.size()), nullptr, nullptr)));
-  return out;
-}
+using e2e::Utf8;
 std::string TitleW(HWND w) {
   wchar_t title[512] = {};
   return Utf8(std::wstring(title, static_cast<std::size_t>(GetWindowTextW(w, title, 512))));

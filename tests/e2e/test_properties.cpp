@@ -53,19 +53,7 @@ std::string ExeName(DWORD processId) {
   return name;
 }
 
-// The "name: value" lines of a text, by name.
-std::map<std::string, std::string> Lines(const std::string& text) {
-  std::map<std::string, std::string> out;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find("\r\n", at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    const std::size_t colon = line.find(": ");
-    if (colon != std::string::npos) out[line.substr(0, colon)] = line.substr(colon + 2);
-    at = end + 2;
-  }
-  return out;
-}
+using e2e::Lines;
 
 std::string HexOf(std::uintptr_t value) { return Hex(static_cast<DWORD>(value)); }
 std::string HandleOrNone(std::uintptr_t h) { return h ? HexOf(h) : "(none)"; }
