@@ -820,15 +820,29 @@ Row MeasureSize(const Options& o, int n) {
   row.kFull = Measure(kestrova.Process());
   row.fFull = Measure(floor.Process());
 
-  // Each wide window is opened once in each program: a node opens fully only the first time.
+  // Each wide window is opened once in each program a round: a node opens fully only the first
+  // time, so each round after the first starts from trees made anew by "Update" (untimed). The
+  // two programs take turns at opening first, as at the presses.
   const std::vector<HWND> wide = desktop.WideWindows();
-  const std::vector<HTREEITEM> kNodes = kestrova.WindowNodes(wide);
-  const std::vector<HTREEITEM> fNodes = floor.WindowNodes(wide);
   std::vector<double> ko, fo;
-  for (std::size_t i = 0; i < wide.size() && static_cast<int>(i) < o.opens; ++i) {
-    if (!kNodes[i] || !fNodes[i]) continue;
-    ko.push_back(kestrova.Open(kNodes[i]));
-    fo.push_back(floor.Open(fNodes[i]));
+  const std::size_t rounds = wide.empty() ? 0 : (o.opens + wide.size() - 1) / wide.size();
+  for (std::size_t round = 0; round < rounds; ++round) {
+    if (round) {
+      kestrova.Press();
+      floor.Press();
+    }
+    const std::vector<HTREEITEM> kNodes = kestrova.WindowNodes(wide);
+    const std::vector<HTREEITEM> fNodes = floor.WindowNodes(wide);
+    for (std::size_t i = 0; i < wide.size() && static_cast<int>(ko.size()) < o.opens; ++i) {
+      if (!kNodes[i] || !fNodes[i]) continue;
+      if ((round + i) % 2) {
+        fo.push_back(floor.Open(fNodes[i]));
+        ko.push_back(kestrova.Open(kNodes[i]));
+      } else {
+        ko.push_back(kestrova.Open(kNodes[i]));
+        fo.push_back(floor.Open(fNodes[i]));
+      }
+    }
   }
   row.openMs = Median(ko);
   row.floorOpenMs = Median(fo);
