@@ -3,6 +3,7 @@
 // window's program for more than the time given.
 #include "app/WindowActions.h"
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,6 +167,77 @@ void EndProcess(const PropertiesTarget& t) {
   Refresh(t);
 }
 
+bool Topmost(const PropertiesTarget& t) {
+  return Exists(t) && (Wm().GetWindowLongA(TopOf(t.window), os::kGwlExStyle) & kWsExTopmost);
+}
+
+// What an item asks of its target: whether it applies (as the system menu greys them: what
+// the window already is), whether it shows a check.
+enum class Test { none, exists, canMinimize, canMaximize, canRestore, windowProcess, process,
+                  topmost, enabled };
+
+bool Holds(Test test, const PropertiesTarget& t) {
+  switch (test) {
+    case Test::none: break;
+    case Test::exists: return Exists(t);
+    case Test::canMinimize: return IsTopLevel(t) && !Wm().IsIconic(t.window);
+    case Test::canMaximize:
+      return IsTopLevel(t) && (Wm().IsIconic(t.window) || !Wm().IsZoomed(t.window));
+    case Test::canRestore:
+      return IsTopLevel(t) && (Wm().IsIconic(t.window) || Wm().IsZoomed(t.window));
+    case Test::windowProcess: return ProcessOf(t) != 0 && t.kind == TargetKind::window;
+    case Test::process: return t.kind == TargetKind::process;
+    case Test::topmost: return Topmost(t);
+    case Test::enabled: return Exists(t) && Wm().IsWindowEnabled(t.window);
+  }
+  return true;
+}
+
+struct Item {
+  const char* caption;
+  ui::TShortCut shortCut;
+  Test enabledWhen, checkedWhen;
+};
+// The commands in the menu's order; a command is its index here.
+constexpr Item kItems[] = {
+    {"&Bring to Front", {'B', ui::ssCtrl}, Test::exists, Test::none},
+    {"&Always on Top", {'T', ui::ssCtrl}, Test::exists, Test::topmost},
+    {"&Enabled", {'E', ui::ssCtrl}, Test::exists, Test::enabled},
+    {"&Minimize", {}, Test::canMinimize, Test::none},
+    {"Ma&ximize", {}, Test::canMaximize, Test::none},
+    {"Res&tore", {}, Test::canRestore, Test::none},
+    {"Set Tit&le...", {ui::vk::F2}, Test::exists, Test::none},
+    {"Move and Si&ze...", {}, Test::exists, Test::none},
+    {"St&yles...", {}, Test::exists, Test::none},
+    {"Close &Window", {ui::vk::Delete}, Test::exists, Test::none},
+    {"End Its Pr&ocess", {}, Test::windowProcess, Test::none},
+    {"End Pr&ocess", {ui::vk::Delete}, Test::process, Test::none},
+};
+enum { kFront, kOnTop, kEnable, kMinimize, kMaximize, kRestore, kSetTitle, kMoveAndSize,
+       kStyles, kCloseWindow, kEndItsProcess, kEndProcess, kSayGone };
+
+void Run(int command, const PropertiesTarget& t) {
+  switch (command) {
+    case kFront: return Change(t, TopOf(t.window), {.kind = ChangeKind::front});
+    case kOnTop:
+      return Change(t, TopOf(t.window), {.kind = ChangeKind::topmost, .on = !Topmost(t)});
+    case kEnable:
+      return Change(t, t.window,
+                    {.kind = ChangeKind::enable, .on = !Wm().IsWindowEnabled(t.window)});
+    case kMinimize: return Change(t, t.window, {.kind = ChangeKind::show, .show = os::kSwMinimize});
+    case kMaximize: return Change(t, t.window, {.kind = ChangeKind::show, .show = os::kSwMaximize});
+    case kRestore: return Change(t, t.window, {.kind = ChangeKind::show, .show = os::kSwRestore});
+    case kSetTitle: return SetTitle(t);
+    case kMoveAndSize: return MoveAndSize(t);
+    case kStyles: return Styles(t);
+    case kCloseWindow: return CloseWindow(t);
+    case kEndItsProcess:
+    case kEndProcess: return EndProcess(t);
+    case kSayGone:
+      if (t.kind == TargetKind::window && !Wm().IsWindow(t.window)) Gone();
+  }
+}
+
 }  // namespace
 
 std::string EndProcessQuestion(const std::string& exeName, std::uint32_t processId, bool own) {
@@ -175,67 +247,20 @@ std::string EndProcessQuestion(const std::string& exeName, std::uint32_t process
 }
 
 void Insert(ui::TPopupMenu& menu, int index, Target target) {
-  using ui::ssCtrl;
-  const int first = index;
-  auto at = [&] { return index++; };
-  auto run = [target](void (*command)(const PropertiesTarget&)) {
-    return [target, command](ui::TComponent*) { command(target()); };
+  // One closure type each for the clicks and for the tests, whichever item they belong to.
+  auto click = [&target](int command) -> ui::TNotifyEvent {
+    return [target, command](ui::TComponent*) { Run(command, target()); };
   };
-  auto exists = [target] { return Exists(target()); };
-  auto change = [target](ChangeKind kind, int show = 0) {
-    return [target, kind, show](ui::TComponent*) {
-      const PropertiesTarget t = target();
-      Change(t, t.window, {.kind = kind, .show = show});
-    };
+  auto holds = [&target](Test test) -> ui::TEnabledTest {
+    return [target, test] { return Holds(test, target()); };
   };
-  menu.Insert(at(), "&Bring to Front", {'B', ssCtrl}, [target](ui::TComponent*) {
-    const PropertiesTarget t = target();
-    Change(t, TopOf(t.window), {.kind = ChangeKind::front});
-  }, exists);
-  auto topmost = [](const PropertiesTarget& t) {
-    return Exists(t) && (Wm().GetWindowLongA(TopOf(t.window), os::kGwlExStyle) & kWsExTopmost);
-  };
-  ui::TMenuItem* onTop = menu.Insert(at(), "&Always on Top", {'T', ssCtrl},
-      [target, topmost](ui::TComponent*) {
-        const PropertiesTarget t = target();
-        Change(t, TopOf(t.window), {.kind = ChangeKind::topmost, .on = !topmost(t)});
-      }, exists);
-  onTop->CheckedWhen = [target, topmost] { return topmost(target()); };
-  ui::TMenuItem* enabled = menu.Insert(at(), "&Enabled", {'E', ssCtrl}, [target](ui::TComponent*) {
-    const PropertiesTarget t = target();
-    Change(t, t.window, {.kind = ChangeKind::enable, .on = !Wm().IsWindowEnabled(t.window)});
-  }, exists);
-  enabled->CheckedWhen = [target] {
-    const PropertiesTarget t = target();
-    return Exists(t) && Wm().IsWindowEnabled(t.window);
-  };
-  // As the system menu greys them: what the window already is.
-  menu.Insert(at(), "&Minimize", {}, change(ChangeKind::show, os::kSwMinimize), [target] {
-    const PropertiesTarget t = target();
-    return IsTopLevel(t) && !Wm().IsIconic(t.window);
-  });
-  menu.Insert(at(), "Ma&ximize", {}, change(ChangeKind::show, os::kSwMaximize), [target] {
-    const PropertiesTarget t = target();
-    return IsTopLevel(t) && (Wm().IsIconic(t.window) || !Wm().IsZoomed(t.window));
-  });
-  menu.Insert(at(), "Res&tore", {}, change(ChangeKind::show, os::kSwRestore), [target] {
-    const PropertiesTarget t = target();
-    return IsTopLevel(t) && (Wm().IsIconic(t.window) || Wm().IsZoomed(t.window));
-  });
-  menu.Insert(at(), "Set Tit&le...", {ui::vk::F2}, run(SetTitle), exists);
-  menu.Insert(at(), "Move and Si&ze...", {}, run(MoveAndSize), exists);
-  menu.Insert(at(), "St&yles...", {}, run(Styles), exists);
-  menu.Insert(at(), "Close &Window", {ui::vk::Delete}, run(CloseWindow), exists);
-  menu.Insert(at(), "End Its Pr&ocess", {}, run(EndProcess),
-              [target] { return ProcessOf(target()) != 0 && target().kind == TargetKind::window; });
-  menu.Insert(at(), "End Pr&ocess", {ui::vk::Delete}, run(EndProcess),
-              [target] { return target().kind == TargetKind::process; });
-  // A shortcut on the node of a window that has gone says so.
-  for (int i = first; i < index; ++i) {
-    menu.Items(i)->OnGreyedShortCut = [target](ui::TComponent*) {
-      const PropertiesTarget t = target();
-      if (t.kind == TargetKind::window && !Wm().IsWindow(t.window)) Gone();
-    };
+  for (int i = 0; i < static_cast<int>(std::size(kItems)); ++i) {
+    const Item& item = kItems[i];
+    ui::TMenuItem* added =
+        menu.Insert(index + i, item.caption, item.shortCut, click(i), holds(item.enabledWhen));
+    if (item.checkedWhen != Test::none) added->CheckedWhen = holds(item.checkedWhen);
+    // A shortcut on the node of a window that has gone says so.
+    added->OnGreyedShortCut = click(kSayGone);
   }
 }
 
