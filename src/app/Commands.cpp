@@ -3,8 +3,10 @@
 #include "app/Commands.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
+#include "app/DesktopCommands.h"
 #include "app/KestrovaUnit.h"
 #include "ui/clipbrd.h"
 #include "ui/sysutils.h"
@@ -85,6 +87,43 @@ class Place {
   std::vector<Level> levels_;
 };
 
+// The tree's menu in its order, the window commands inserted after "Hide fff"; a command is
+// its index here.
+struct Item {
+  const char* caption;
+  ui::TShortCut shortCut;
+  bool tested;  // greyed where Applies says no
+};
+using ui::ssCtrl;
+using ui::ssShift;
+constexpr Item kItems[] = {
+    {"&Update", {ui::vk::F5}, false},
+    {"Update, &Keeping Your Place", {ui::vk::F5, ssShift}, false},
+    {"&Pick a Window", {'P', ssCtrl}, true},
+    {"&Find...", {'F', ssCtrl}, false},
+    {"Find &Next", {ui::vk::F3}, false},
+    {"Find Pre&vious", {ui::vk::F3, ssShift}, false},
+    {"&Highlight", {'H', ssCtrl}, true},
+    {"&Copy", {'C', ssCtrl}, true},
+    // The panel is empty for any other node: the clipboard would be emptied.
+    {"Copy &Details", {'C', ssCtrl | ssShift}, true},
+    {"-", {}, false},
+    {"&Show", {}, true},
+    {"H&ide fff", {}, true},
+    {"-", {}, false},
+    {"P&roperties", {ui::vk::Return, ui::ssAlt}, true},
+    {"-", {}, false},
+    {"Mar&k", {'M', ssCtrl}, false},
+    {"Chan&ges Since Mark...", {'M', ssCtrl | ssShift}, true},
+    {"Sa&ve Desktop As...", {'S', ssCtrl}, false},
+};
+enum {
+  kUpdate, kUpdateKeepingPlace, kPick, kFind, kFindNext, kFindPrevious, kHighlight, kCopy,
+  kCopyDetails, kLineBeforeShow, kShow, kHide, kLineBeforeProperties, kProperties,
+  kLineBeforeMark, kMark, kChanges, kSave
+};
+static_assert(std::size(kItems) == kSave + 1);
+
 }  // namespace
 
 TCommands::TCommands(KestrovaUnit::TKestrovaWindow& form)
@@ -93,27 +132,14 @@ TCommands::TCommands(KestrovaUnit::TKestrovaWindow& form)
   Menu = new ui::TPopupMenu(&form, "TVMenu");
   FindDialog = new ui::TFindDialog(this, "FindDialog");
   FlashTimer = new ui::TTimer(this, "FlashTimer");
-  using ui::ssCtrl;
-  using ui::ssShift;
-  auto windowNode = [this] { return form_.IsWindowNode(form_.TV->Selected()); };
-  Menu->Add("&Update", {ui::vk::F5}, [this](TComponent*) { form_.BitBtn1->Click(); });
-  Menu->Add("&Pick a Window", {'P', ssCtrl}, [this](TComponent*) { PickClick(); },
-            [this] { return !capture_.Active(); });
-  Menu->Add("&Find...", {'F', ssCtrl}, [this](TComponent*) { FindClick(); });
-  Menu->Add("Find &Next", {ui::vk::F3}, [this](TComponent*) { FindAgain(true); });
-  Menu->Add("Find Pre&vious", {ui::vk::F3, ssShift}, [this](TComponent*) { FindAgain(false); });
-  Menu->Add("&Highlight", {'H', ssCtrl}, [this](TComponent*) { HighlightClick(); }, windowNode);
-  Menu->Add("&Copy", {'C', ssCtrl}, [this](TComponent*) { CopyClick(); },
-            [this] { return form_.TV->Selected() != nullptr; });
-  Menu->AddSeparator();
-  // The buttons keep their state from the last window shown, whatever is selected since.
-  auto windowThere = [this, windowNode] {
-    return windowNode() && Windows().IsWindow(HandleOf(form_.TV->Selected()));
-  };
-  Menu->Add("&Show", {}, [this](TComponent*) { form_.ShowWindowBtn->Click(); },
-            [this, windowThere] { return windowThere() && form_.ShowWindowBtn->Enabled(); });
-  Menu->Add("H&ide fff", {}, [this](TComponent*) { form_.HideWindowBtn->Click(); },
-            [this, windowThere] { return windowThere() && form_.HideWindowBtn->Enabled(); });
+  for (int i = 0; i < static_cast<int>(std::size(kItems)); ++i) {
+    const Item& item = kItems[i];
+    ui::TNotifyEvent click;
+    if (item.caption[0] != '-') click = [this, i](TComponent* s) { Run(i, s); };
+    ui::TEnabledTest test;
+    if (item.tested) test = [this, i] { return Applies(i); };
+    Menu->Add(item.caption, item.shortCut, std::move(click), std::move(test));
+  }
   form_.TV->PopupMenu = Menu;
 
   FindDialog->OnFind = [this](TComponent*) {
@@ -123,6 +149,42 @@ TCommands::TCommands(KestrovaUnit::TKestrovaWindow& form)
   capture_.OnMove = [this](int x, int y) { PointAt({x, y}); };
   capture_.OnClick = [this](int x, int y) { PickDone(x, y); };
   capture_.OnCancel = [this] { StopPointing(); };
+}
+
+void TCommands::Run(int command, TComponent* sender) {
+  switch (command) {
+    case kUpdate: return form_.BitBtn1->Click();
+    case kUpdateKeepingPlace: return form_.UpdateKeepingPlaceClick(sender);
+    case kPick: return PickClick();
+    case kFind: return FindClick();
+    case kFindNext: return FindAgain(true);
+    case kFindPrevious: return FindAgain(false);
+    case kHighlight: return HighlightClick();
+    case kCopy: return CopyClick();
+    case kCopyDetails: return form_.CopyDetailsClick(sender);
+    case kShow: return form_.ShowWindowBtn->Click();
+    case kHide: return form_.HideWindowBtn->Click();
+    case kProperties: return form_.PropertiesClick(sender);
+    case kMark: return form_.Desktop->MarkClick();
+    case kChanges: return form_.Desktop->ChangesClick();
+    case kSave: return form_.Desktop->SaveClick();
+  }
+}
+
+bool TCommands::Applies(int command) {
+  TTreeNode* selected = form_.TV->Selected();
+  switch (command) {
+    case kPick: return !capture_.Active();
+    case kCopy: return selected != nullptr;
+    case kProperties: return form_.HasProperties();
+    case kChanges: return form_.Desktop->Mark().has_value();
+    // The buttons keep their state from the last window shown, whatever is selected since.
+    case kShow:
+    case kHide:
+      return form_.IsWindowNode(selected) && Windows().IsWindow(HandleOf(selected)) &&
+             (command == kShow ? form_.ShowWindowBtn : form_.HideWindowBtn)->Enabled();
+  }
+  return form_.IsWindowNode(selected);  // Highlight, Copy Details
 }
 
 Hwnd TCommands::HandleOf(TTreeNode* node) { return form_.GetHandle(node->Text()); }

@@ -21,7 +21,8 @@ using ui::TTreeNode;
 
 class TCommands : public ui::TComponent {
  public:
-  // Owned by the form; becomes the tree's popup menu.
+  // Owned by the form; becomes the tree's popup menu, with the form's commands and those of
+  // its Desktop.
   explicit TCommands(KestrovaUnit::TKestrovaWindow& form);
 
   ui::TPopupMenu* Menu;  // other units add their items here
@@ -58,6 +59,9 @@ class TCommands : public ui::TComponent {
   static constexpr int kFlashMs = 200;
 
  private:
+  // The menu's commands by their index in it: what each does, and whether it applies now.
+  void Run(int command, ui::TComponent* sender);
+  bool Applies(int command);
   os::Hwnd HandleOf(TTreeNode* node);
   void Find(const std::string& text, bool matchCase, bool down);
   // The node and its children, as opening loads them, when the node is in the "Windows" branch.

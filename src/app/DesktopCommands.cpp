@@ -104,14 +104,7 @@ void TChangesForm::CopyBtnClick(ui::TComponent*) {
 }
 
 TDesktopCommands::TDesktopCommands(KestrovaUnit::TKestrovaWindow& form)
-    : TComponent(&form, "DesktopCommands"), form_(form) {
-  ui::TPopupMenu& menu = *form.TreeCommands->Menu;
-  menu.AddSeparator();
-  menu.Add("Mar&k", {'M', ui::ssCtrl}, [this](TComponent*) { MarkClick(); });
-  menu.Add("Chan&ges Since Mark...", {'M', ui::ssCtrl | ui::ssShift},
-           [this](TComponent*) { ChangesClick(); }, [this] { return mark_.has_value(); });
-  menu.Add("Sa&ve Desktop As...", {'S', ui::ssCtrl}, [this](TComponent*) { SaveClick(); });
-}
+    : TComponent(&form, "DesktopCommands"), form_(form) {}
 
 void TDesktopCommands::MarkClick() {
   const ui::THourGlass hourGlass;

@@ -46,7 +46,7 @@ extern TChangesForm* ChangesForm;
 
 class TDesktopCommands : public ui::TComponent {
  public:
-  // Owned by the form; adds its items to the tree's menu.
+  // Owned by the form; its commands are items of the tree's menu.
   explicit TDesktopCommands(KestrovaUnit::TKestrovaWindow& form);
 
   void MarkClick();

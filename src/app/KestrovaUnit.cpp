@@ -93,9 +93,8 @@ TKestrovaWindow::TKestrovaWindow()
                                                  .id = IDC_HIDEWINDOWBTN});
   TV->SetImages(*SmallImages);
   TreeCommands = new Commands::TCommands(*this);
-  AddPropertiesCommands();
   WindowActions::AddToForm(*this);
-  new DesktopCommands::TDesktopCommands(*this);  // Mark, Changes Since Mark, Save Desktop As
+  Desktop = new DesktopCommands::TDesktopCommands(*this);
 
   OnCreate = [this](TComponent* s) { FormCreate(s); };
   OnCloseQuery = [this](TComponent* s, bool& c) { FormCloseQuery(s, c); };

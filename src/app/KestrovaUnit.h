@@ -12,6 +12,10 @@
 #include "ui/comctrls.h"
 #include "ui/forms.h"
 
+namespace DesktopCommands {
+class TDesktopCommands;
+}
+
 namespace KestrovaUnit {
 
 using ui::TComponent;
@@ -41,6 +45,7 @@ class TKestrovaWindow : public ui::TForm {
   ui::TBitBtn* BitBtn1;
   // The tree's context menu with its commands and the form's shortcuts.
   Commands::TCommands* TreeCommands;
+  DesktopCommands::TDesktopCommands* Desktop;  // Mark, Changes Since Mark, Save Desktop As
 
   // Start-up, closing and "Update".
   void FormCreate(TComponent* Sender);
@@ -73,7 +78,6 @@ class TKestrovaWindow : public ui::TForm {
 
   // The selected node's properties dialog, the panel's labels on the clipboard, and "Update"
   // that opens again what was open and selects again what was selected.
-  void AddPropertiesCommands();  // the items of these in the tree's menu, with their shortcuts
   bool HasProperties();  // the selected node is one whose properties can be shown
   void PropertiesClick(TComponent* Sender);
   void PropertiesFollowSelection();  // the open dialog shows the newly selected node

@@ -118,17 +118,4 @@ void TKestrovaWindow::PropertiesFollowSelection() {
   }
 }
 
-void TKestrovaWindow::AddPropertiesCommands() {
-  ui::TPopupMenu& menu = *TreeCommands->Menu;
-  menu.Insert(menu.IndexOf("Update") + 1, "Update, &Keeping Your Place", {ui::vk::F5, ui::ssShift},
-              [this](TComponent* s) { UpdateKeepingPlaceClick(s); });
-  // The panel is empty for any other node: the clipboard would be emptied.
-  menu.Insert(menu.IndexOf("Copy") + 1, "Copy &Details", {'C', ui::ssCtrl | ui::ssShift},
-              [this](TComponent* s) { CopyDetailsClick(s); },
-              [this] { return IsWindowNode(TV->Selected()); });
-  menu.AddSeparator();
-  menu.Add("P&roperties", {ui::vk::Return, ui::ssAlt}, [this](TComponent* s) { PropertiesClick(s); },
-           [this] { return HasProperties(); });
-}
-
 }  // namespace KestrovaUnit
