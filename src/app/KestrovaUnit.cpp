@@ -9,7 +9,6 @@
 
 namespace KestrovaUnit {
 
-using ui::ControlLayout;
 using ui::TAlign;
 
 TKestrovaWindow* KestrovaWindow = nullptr;
@@ -22,11 +21,52 @@ namespace {
 constexpr ui::TFont kCaptionFont{.color = ui::TColor::clCaptionText};
 constexpr ui::TFont kTreeFont{.bold = true};
 
-// The layout at 96 DPI; labels start with the design caption that FormCreate clears.
-ControlLayout Label(const char* name, int left, int top, int id, ui::TFont font = {}) {
-  return {.name = name, .left = left, .top = top, .width = 30, .height = 13,
-          .caption = "----------", .id = id, .font = font};
+// The panel's labels and buttons at 96 DPI, in the order they are made; labels start with the
+// design caption that FormCreate clears.
+struct LabelPlace {
+  ui::TLabel* TKestrovaWindow::*label;
+  const char* name;
+  int left, top, id;
+};
+constexpr LabelPlace kFirstLabel[] = {{&TKestrovaWindow::LblLeft, "LblLeft", 5, 5, IDC_LBLLEFT}};
+constexpr LabelPlace kLabels[] = {
+    {&TKestrovaWindow::MaxLabel, "MaxLabel", 100, 5, IDC_MAXLABEL},
+    {&TKestrovaWindow::VisibiltyLabel, "VisibiltyLabel", 100, 20, IDC_VISIBILTYLABEL},
+    {&TKestrovaWindow::EnabledLabel, "EnabledLabel", 100, 35, IDC_ENABLEDLABEL},
+    {&TKestrovaWindow::ClassLabel, "ClassLabel", 200, 5, IDC_CLASSLABEL},
+    {&TKestrovaWindow::ChildCountLabel, "ChildCountLabel", 200, 20, IDC_CHILDCOUNTLABEL},
+    {&TKestrovaWindow::CaptionLabel, "CaptionLabel", 200, 35, IDC_CAPTIONLABEL},
+    {&TKestrovaWindow::LblTop, "LblTop", 5, 20, IDC_LBLTOP},
+    {&TKestrovaWindow::LblWidth, "LblWidth", 5, 35, IDC_LBLWIDTH},
+    {&TKestrovaWindow::LblHeight, "LblHeight", 5, 50, IDC_LBLHEIGHT},
+};
+
+template <std::size_t N>
+void AddLabels(TKestrovaWindow& form, const LabelPlace (&places)[N]) {
+  for (const LabelPlace& p : places) {
+    const bool caption = p.label == &TKestrovaWindow::CaptionLabel;
+    form.*p.label = new ui::TLabel(
+        &form, form.Panel5,
+        {.name = p.name, .left = p.left, .top = p.top, .width = 30, .height = 13,
+         .caption = "----------", .id = p.id, .font = caption ? kCaptionFont : ui::TFont{}});
+  }
 }
+
+struct ButtonPlace {
+  ui::TBitBtn* TKestrovaWindow::*button;
+  const char* name;
+  int left, width;
+  const char* caption;
+  bool enabled;
+  int tabOrder, id;
+};
+constexpr ButtonPlace kButtons[] = {
+    {&TKestrovaWindow::BitBtn1, "BitBtn1", 5, 48, "Update", true, 2, IDC_BITBTN1},
+    {&TKestrovaWindow::ShowWindowBtn, "ShowWindowBtn", 59, 40, "Show", false, 0,
+     IDC_SHOWWINDOWBTN},
+    {&TKestrovaWindow::HideWindowBtn, "HideWindowBtn", 104, 40, "Hide fff", false, 1,
+     IDC_HIDEWINDOWBTN},
+};
 
 // The node pictures are drawn at these sizes (res/draw_images.py). The form uses the one
 // nearest to its 16 design pixels on this screen, the larger of two as near, as every other
@@ -61,36 +101,20 @@ TKestrovaWindow::TKestrovaWindow()
              .clientHeight = 169}) {
   Panel5 = new ui::TPanel(this, this, {.name = "Panel5", .width = 327, .height = 98,
                                        .align = TAlign::alTop, .tabOrder = 0, .id = IDC_PANEL5});
-  LblLeft = new ui::TLabel(this, Panel5, Label("LblLeft", 5, 5, IDC_LBLLEFT));
+  AddLabels(*this, kFirstLabel);
   const NodePictures& pictures = PicturesForScreen();
   SmallImages = new ui::TImageList(this, "SmallImages", pictures.size,
                                    {pictures.arrow, pictures.closedFolder, pictures.openFolder});
   TV = new ui::TTreeView(this, this, {.name = "TV", .top = 98, .width = 327, .height = 71,
                                       .align = TAlign::alClient, .tabOrder = 1, .id = IDC_TV,
                                       .font = kTreeFont});
-  MaxLabel = new ui::TLabel(this, Panel5, Label("MaxLabel", 100, 5, IDC_MAXLABEL));
-  VisibiltyLabel =
-      new ui::TLabel(this, Panel5, Label("VisibiltyLabel", 100, 20, IDC_VISIBILTYLABEL));
-  EnabledLabel = new ui::TLabel(this, Panel5, Label("EnabledLabel", 100, 35, IDC_ENABLEDLABEL));
-  ClassLabel = new ui::TLabel(this, Panel5, Label("ClassLabel", 200, 5, IDC_CLASSLABEL));
-  ChildCountLabel =
-      new ui::TLabel(this, Panel5, Label("ChildCountLabel", 200, 20, IDC_CHILDCOUNTLABEL));
-  CaptionLabel = new ui::TLabel(this, Panel5,
-                                Label("CaptionLabel", 200, 35, IDC_CAPTIONLABEL, kCaptionFont));
-  LblTop = new ui::TLabel(this, Panel5, Label("LblTop", 5, 20, IDC_LBLTOP));
-  LblWidth = new ui::TLabel(this, Panel5, Label("LblWidth", 5, 35, IDC_LBLWIDTH));
-  LblHeight = new ui::TLabel(this, Panel5, Label("LblHeight", 5, 50, IDC_LBLHEIGHT));
-  BitBtn1 = new ui::TBitBtn(this, Panel5, {.name = "BitBtn1", .left = 5, .top = 70, .width = 48,
-                                           .height = 23, .caption = "Update", .tabOrder = 2,
-                                           .id = IDC_BITBTN1});
-  ShowWindowBtn = new ui::TBitBtn(this, Panel5, {.name = "ShowWindowBtn", .left = 59, .top = 70,
-                                                 .width = 40, .height = 23, .caption = "Show",
-                                                 .enabled = false, .tabOrder = 0,
-                                                 .id = IDC_SHOWWINDOWBTN});
-  HideWindowBtn = new ui::TBitBtn(this, Panel5, {.name = "HideWindowBtn", .left = 104, .top = 70,
-                                                 .width = 40, .height = 23, .caption = "Hide fff",
-                                                 .enabled = false, .tabOrder = 1,
-                                                 .id = IDC_HIDEWINDOWBTN});
+  AddLabels(*this, kLabels);
+  for (const ButtonPlace& b : kButtons) {
+    this->*b.button = new ui::TBitBtn(this, Panel5, {.name = b.name, .left = b.left, .top = 70,
+                                                     .width = b.width, .height = 23,
+                                                     .caption = b.caption, .enabled = b.enabled,
+                                                     .tabOrder = b.tabOrder, .id = b.id});
+  }
   TV->SetImages(*SmallImages);
   TreeCommands = new Commands::TCommands(*this);
   WindowActions::AddToForm(*this);
@@ -100,8 +124,7 @@ TKestrovaWindow::TKestrovaWindow()
   OnCloseQuery = [this](TComponent* s, bool& c) { FormCloseQuery(s, c); };
   OnClose = [this](TComponent* s, ui::TCloseAction& a) { FormClose(s, a); };
   BitBtn1->OnClick = [this](TComponent* s) { BitBtn1Click(s); };
-  ShowWindowBtn->OnClick = [this](TComponent* s) { ABunchOfClick(s); };
-  HideWindowBtn->OnClick = [this](TComponent* s) { ABunchOfClick(s); };
+  ShowWindowBtn->OnClick = HideWindowBtn->OnClick = [this](TComponent* s) { ABunchOfClick(s); };
   TV->OnChange = [this](TComponent* s, TTreeNode* n) {
     TVChange(s, n);
     PropertiesFollowSelection();
