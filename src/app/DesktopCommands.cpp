@@ -1,5 +1,7 @@
 #include "app/DesktopCommands.h"
 
+#include <iterator>
+
 #include "app/KestrovaUnit.h"
 #include "resource.h"
 #include "ui/clipbrd.h"
@@ -21,6 +23,21 @@ DesktopData::Desktop ReadWindows(KestrovaUnit::TKestrovaWindow& form,
                             .details = false, .since = mark, .leaveOut = own});
 }
 
+struct ButtonPlace {
+  ui::TBitBtn* TChangesForm::*button;
+  const char* name;
+  int left;
+  const char* caption;
+  int id;
+};
+// In their tab order.
+constexpr ButtonPlace kButtons[] = {
+    {&TChangesForm::SelectBtn, "SelectBtn", 175, "&Select", IDC_SELECTBTN},
+    {&TChangesForm::CopyBtn, "CopyBtn", 256, "&Copy", IDC_COPYBTN},
+    {&TChangesForm::RefreshBtn, "RefreshBtn", 337, "&Refresh", IDC_REFRESHBTN},
+    {&TChangesForm::CloseBtn, "CloseBtn", 418, "C&lose", IDC_CLOSEBTN},
+};
+
 }  // namespace
 
 TChangesForm* ChangesForm = nullptr;
@@ -38,24 +55,29 @@ TChangesForm::TChangesForm()
   CountsLabel = new ui::TLabel(this, ButtonPanel, {.name = "CountsLabel", .left = 8, .top = 13,
                                                    .width = 160, .height = 13,
                                                    .id = IDC_CHANGESLABEL});
-  auto button = [&](const char* name, int left, const char* caption, int order, int id) {
-    return new ui::TBitBtn(this, ButtonPanel, {.name = name, .left = left, .top = 8,
-                                               .width = 75, .height = 23, .caption = caption,
-                                               .tabOrder = order, .id = id});
-  };
-  SelectBtn = button("SelectBtn", 175, "&Select", 0, IDC_SELECTBTN);
-  CopyBtn = button("CopyBtn", 256, "&Copy", 1, IDC_COPYBTN);
-  RefreshBtn = button("RefreshBtn", 337, "&Refresh", 2, IDC_REFRESHBTN);
-  CloseBtn = button("CloseBtn", 418, "C&lose", 3, IDC_CLOSEBTN);
-  SelectBtn->OnClick = [this](ui::TComponent* s) { SelectBtnClick(s); };
-  CopyBtn->OnClick = [this](ui::TComponent* s) { CopyBtnClick(s); };
-  RefreshBtn->OnClick = [this](ui::TComponent* s) { RefreshBtnClick(s); };
-  CloseBtn->OnClick = [this](ui::TComponent*) { Close(); };
-  List->OnDblClick = [this](ui::TComponent* s) { SelectBtnClick(s); };
+  // One handler for every button and key, by the button's index.
+  for (int i = 0; i < static_cast<int>(std::size(kButtons)); ++i) {
+    const ButtonPlace& b = kButtons[i];
+    this->*b.button = new ui::TBitBtn(this, ButtonPanel, {.name = b.name, .left = b.left, .top = 8,
+                                                          .width = 75, .height = 23,
+                                                          .caption = b.caption, .tabOrder = i,
+                                                          .id = b.id});
+    (this->*b.button)->OnClick = [this, i](ui::TComponent* s) { ButtonClick(i, s); };
+  }
+  List->OnDblClick = SelectBtn->OnClick;
   CancelButton = CloseBtn;
   // Enter selects, whatever has the focus: the dialog's buttons are pressed with Space.
   auto* keys = new ui::TPopupMenu(this, "Keys");
-  keys->Add("Select", {ui::vk::Return}, [this](ui::TComponent* s) { SelectBtnClick(s); });
+  keys->Add("Select", {ui::vk::Return}, SelectBtn->OnClick);
+}
+
+void TChangesForm::ButtonClick(int index, ui::TComponent* sender) {
+  switch (index) {
+    case 0: return SelectBtnClick(sender);
+    case 1: return CopyBtnClick(sender);
+    case 2: return RefreshBtnClick(sender);
+    default: return Close();
+  }
 }
 
 TChangesForm::~TChangesForm() {

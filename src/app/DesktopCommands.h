@@ -37,6 +37,7 @@ class TChangesForm : public ui::TForm {
   const DesktopData::Changes& Shown() const { return shown_; }
 
  private:
+  void ButtonClick(int index, ui::TComponent* sender);  // of the button made index-th
   const DesktopData::Desktop* mark_ = nullptr;
   DesktopData::Changes shown_;
 };
