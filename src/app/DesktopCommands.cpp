@@ -92,14 +92,18 @@ void TChangesForm::ShowChanges(const DesktopData::Desktop& mark) {
 void TChangesForm::RefreshBtnClick(ui::TComponent*) {
   if (!mark_ || !KestrovaUnit::KestrovaWindow) return;
   shown_ = DesktopData::Compare(*mark_, ReadWindows(*KestrovaUnit::KestrovaWindow, mark_));
-  const std::string text = DesktopData::ChangesText(shown_, true);
-  CountsLabel->SetCaption(text.substr(0, text.find('\r')));
+  std::string text = DesktopData::ChangesText(shown_, true);
+  text.resize(text.find('\r'));  // the first line, ended as every line is
+  CountsLabel->SetCaption(text);
   auto& items = List->Items();
   {
     const ui::TTreeUpdate update(items);
     while (items.RootCount()) items.Delete(items.Root(items.RootCount() - 1));
     for (const DesktopData::Change& change : shown_.list) {
-      ui::TTreeNode* node = items.AddChild(nullptr, std::string(1, change.kind) + " " + change.text);
+      text.assign(1, change.kind);
+      text += ' ';
+      text += change.text;
+      ui::TTreeNode* node = items.AddChild(nullptr, text);
       for (const std::string& detail : change.details) items.AddChild(node, detail);
     }
   }

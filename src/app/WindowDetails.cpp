@@ -27,25 +27,29 @@ void TKestrovaWindow::SetCaptions(os::Hwnd handle) {
   const WindowNames names = ReadWindowNames(handle);
   KidCount = 0;
   Windows().EnumChildWindows(handle, CountKidProc, 0);
-  const std::string titleText = names.title.empty() ? "No Title" : names.title;
-
   // Read once: another program's window may change between two reads.
   const bool visible = Windows().IsWindowVisible(handle);
 
-  using ui::IntToStr;
   MaxLabel->SetCaption(Windows().IsZoomed(handle) ? "Maximized" : "Not Maximized");
   VisibiltyLabel->SetCaption(visible ? "Visible" : "Not Visible");
   EnabledLabel->SetCaption(Windows().IsWindowEnabled(handle) ? "Enabled" : "Not Enabled");
-  ChildCountLabel->SetCaption("Child count = " + IntToStr(KidCount));
-  LblLeft->SetCaption("Left " + IntToStr(rect.left));
-  LblTop->SetCaption("Top " + IntToStr(rect.top));
   // Edges are 32-bit; their difference wraps as the system's own arithmetic does.
   auto difference = [](std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
   };
-  LblWidth->SetCaption("Width " + IntToStr(difference(rect.right, rect.left)));
-  LblHeight->SetCaption("Height " + IntToStr(difference(rect.bottom, rect.top)));
-  CaptionLabel->SetCaption("Caption = " + titleText);
+  const struct {
+    ui::TLabel* label;
+    const char* name;
+    std::int32_t value;
+  } numbers[] = {
+      {ChildCountLabel, "Child count = ", KidCount},
+      {LblLeft, "Left ", rect.left},
+      {LblTop, "Top ", rect.top},
+      {LblWidth, "Width ", difference(rect.right, rect.left)},
+      {LblHeight, "Height ", difference(rect.bottom, rect.top)},
+  };
+  for (const auto& n : numbers) n.label->SetCaption(n.name + ui::IntToStr(n.value));
+  CaptionLabel->SetCaption("Caption = " + (names.title.empty() ? "No Title" : names.title));
   ClassLabel->SetCaption("Window Class = " + names.className);
   ShowWindowBtn->SetEnabled(!visible);
   HideWindowBtn->SetEnabled(visible);

@@ -68,11 +68,15 @@ int TPopupMenu::IndexOf(const std::string& caption) const {
 
 void TPopupMenu::Popup(int x, int y) {
   UpdateItems();
-  std::vector<MenuLine> lines;
-  lines.reserve(items_.size());
-  for (auto& item : items_) {
-    lines.push_back({item->Caption, ShortCutToText(item->ShortCut), item->Enabled, item->IsLine(),
-                     item->Checked});
+  std::vector<MenuLine> lines(items_.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const TMenuItem& item = *items_[i];
+    MenuLine& line = lines[i];
+    line.caption = item.Caption;
+    line.shortCut = ShortCutToText(item.ShortCut);
+    line.enabled = item.Enabled;
+    line.separator = item.IsLine();
+    line.checked = item.Checked;
   }
   const int chosen = Application->Ui().TrackPopupMenu(lines, x, y);
   if (chosen >= 0 && chosen < Count()) items_[chosen]->Click();
