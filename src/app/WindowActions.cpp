@@ -92,17 +92,16 @@ void MoveAndSize(const PropertiesTarget& t) {
       Wm().GetWindowLongA(t.window, os::kGwlStyle) & 0x40000000 ? Wm().GetParent(t.window) : 0;
   os::Point origin{r.left, r.top};
   if (parent) Wm().ScreenToClient(parent, &origin);
-  using ui::IntToStr;
-  std::vector<ui::DialogField> fields{
-      {.label = "Left", .text = IntToStr(origin.x)},
-      {.label = "Top", .text = IntToStr(origin.y)},
-      {.label = "Width", .text = IntToStr(r.right - r.left)},
-      {.label = "Height", .text = IntToStr(r.bottom - r.top)},
-  };
+  const char* const labels[] = {"Left", "Top", "Width", "Height"};
+  std::int32_t values[] = {origin.x, origin.y, r.right - r.left, r.bottom - r.top};
+  std::vector<ui::DialogField> fields(std::size(labels));
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    fields[i].label = labels[i];
+    fields[i].text = ui::IntToStr(values[i]);
+  }
   if (!Ui().EditFields("Move and Size", fields)) return;
-  const std::int32_t left = ui::StrToInt(fields[0].text), top = ui::StrToInt(fields[1].text);
-  const os::Rect place{left, top, left + ui::StrToInt(fields[2].text),
-                       top + ui::StrToInt(fields[3].text)};
+  for (std::size_t i = 0; i < fields.size(); ++i) values[i] = ui::StrToInt(fields[i].text);
+  const os::Rect place{values[0], values[1], values[0] + values[2], values[1] + values[3]};
   Change(t, t.window, {.kind = ChangeKind::place, .rect = place});
 }
 
@@ -241,7 +240,11 @@ void Run(int command, const PropertiesTarget& t) {
 }  // namespace
 
 std::string EndProcessQuestion(const std::string& exeName, std::uint32_t processId, bool own) {
-  std::string text = "End the process " + exeName + " (" + ui::UIntToStr(processId) + ")?";
+  std::string text = "End the process ";
+  text += exeName;
+  text += " (";
+  text += ui::UIntToStr(processId);
+  text += ")?";
   if (own) text += " It is Kestrova's own process: Kestrova ends with it.";
   return text;
 }
