@@ -110,8 +110,8 @@ void AddClassProperties(PropertyList& list, os::Hwnd h, bool responding, unsigne
   asker.Ask(AddLine(list, "Big icon"), os::kWmGetIcon, os::kIconBig, HandleOrNone);
   HandleOrNone(AddLine(list, "Class icon"), classIcons[0]);
   HandleOrNone(AddLine(list, "Class small icon"), classIcons[1]);
-  AddLine(list, "Next window") = NodeTextOrNone(wm.GetWindow(h, os::kHwndNext));
-  AddLine(list, "Previous window") = NodeTextOrNone(wm.GetWindow(h, os::kHwndPrev));
+  AddNodeLine(list, "Next window", wm.GetWindow(h, os::kHwndNext));
+  AddNodeLine(list, "Previous window", wm.GetWindow(h, os::kHwndPrev));
 }
 
 void AddProcessModule(PropertyList& list, std::uint32_t processId) {

@@ -49,8 +49,14 @@ std::string& AppendNumber(std::string& text, std::uint32_t value, bool isSigned)
   return AppendHex(text, value) += ')';
 }
 
+void AddNodeLine(PropertyList& list, const char* name, os::Hwnd window) {
+  AddLine(list, name) = NodeTextOrNone(window);
+}
+
 std::string& AddLine(PropertyList& list, const char* name) {
-  return list.emplace_back(Property{name, {}}).value;
+  Property& line = list.emplace_back();
+  line.name = name;
+  return line.value;
 }
 
 namespace {
@@ -128,10 +134,9 @@ std::vector<os::ProcessEntry32> Processes() {
 
 const os::ProcessEntry32* FindProcess(const std::vector<os::ProcessEntry32>& all,
                                       std::uint32_t processId) {
-  auto it = std::find_if(all.begin(), all.end(), [&](const os::ProcessEntry32& p) {
-    return p.th32ProcessID == processId;
-  });
-  return it == all.end() ? nullptr : &*it;
+  for (const os::ProcessEntry32& p : all)
+    if (p.th32ProcessID == processId) return &p;
+  return nullptr;
 }
 
 // Control characters shown as escapes, so that a text of many lines stays on one.
@@ -214,7 +219,7 @@ PropertyList WindowProperties(os::Hwnd h) {
     AppendRect(AddLine(list, "Window rectangle"), rects[0]);
     AppendRect(AddLine(list, "Client rectangle"), rects[1]);
     const char* const relations[] = {"Parent", "Owner", "Root owner"};
-    for (int i = 0; i < 3; ++i) AddLine(list, relations[i]) = NodeTextOrNone(related[i]);
+    for (int i = 0; i < 3; ++i) AddNodeLine(list, relations[i], related[i]);
     for (const State& state : kStates) AddLine(list, state.name) = (wm.*state.is)(h) ? "Yes" : "No";
     const unsigned dpi = wm.GetDpiForWindow(h);
     std::string& dpiLine = AddLine(list, "DPI");
@@ -292,18 +297,15 @@ PropertyList ProcessProperties(std::uint32_t processId) {
 
 PropertyList ModuleProperties(const std::string& path) {
   PropertyList list;
-  const auto modules =
-      Records(os::kSnapModule, &os::Snapshots::Module32First, &os::Snapshots::Module32Next);
-  auto it = std::find_if(modules.begin(), modules.end(), [&](const os::ModuleEntry32& m) {
-    return FieldText(m.szExePath) == path;
-  });
-  if (it == modules.end()) {
-    AddLine(list, "Module").append(path) += " is no longer loaded";
+  for (const os::ModuleEntry32& m :
+       Records(os::kSnapModule, &os::Snapshots::Module32First, &os::Snapshots::Module32Next)) {
+    if (FieldText(m.szExePath) != path) continue;
+    AddFields(list, &m, kModuleFields);
+    AddLine(list, "szExePath") = path;
+    AddModuleHandle(list, m);
     return list;
   }
-  AddFields(list, &*it, kModuleFields);
-  AddLine(list, "szExePath") = FieldText(it->szExePath);
-  AddModuleHandle(list, *it);
+  AddLine(list, "Module").append(path) += " is no longer loaded";
   return list;
 }
 

@@ -18,6 +18,8 @@ using PropertyList = std::vector<Property>;
 // A new line at the end of the list, its value empty, to be written in place (until the next
 // line is added).
 std::string& AddLine(PropertyList& list, const char* name);
+// A line naming a window by its node's text, "(none)" for none.
+void AddNodeLine(PropertyList& list, const char* name, os::Hwnd window);
 
 // "0x" and the value's last digits in upper-case hexadecimal, leading zeros included.
 std::string Hex(std::uint32_t value, int digits = 8);
