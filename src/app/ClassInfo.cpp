@@ -2,6 +2,8 @@
 // once what it read has gone.
 #include "app/ClassInfo.h"
 
+#include <algorithm>
+
 #include "app/ClassStyles.h"
 #include "app/KestrovaUnit.h"
 #include "app/Records.h"
@@ -135,19 +137,21 @@ PropertyList KeptReading::Show(const PropertiesTarget& target, PropertyList read
   const bool gone = reading.size() == 1;
   if (!gone) {
     target_ = target;
-    lines_ = reading;
+    lines_ = std::move(reading);
     at_ = now;
-    return reading;
+    return lines_;
   }
   if (target != target_ || lines_.empty()) return reading;
-  // "02:51:07"
   std::string& line = reading[0].value += "; last read at 00:00:00";
-  const int parts[] = {at_.hour, at_.minute, at_.second};
-  for (int i = 0; i < 3; ++i) {
-    line[line.size() - 8 + 3 * i] = static_cast<char>('0' + parts[i] / 10 % 10);
-    line[line.size() - 7 + 3 * i] = static_cast<char>('0' + parts[i] % 10);
+  char* digit = &line[line.size() - 8];  // "02:51:07"
+  for (const int part : {at_.hour, at_.minute, at_.second}) {
+    *digit++ += static_cast<char>(part / 10 % 10);
+    *digit++ += static_cast<char>(part % 10);
+    ++digit;  // over the colon
   }
-  reading.insert(reading.end(), lines_.begin(), lines_.end());
+  // The gone line, then the last reading's lines.
+  reading.resize(1 + lines_.size());
+  std::copy(lines_.begin(), lines_.end(), reading.begin() + 1);
   return reading;
 }
 
