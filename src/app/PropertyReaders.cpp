@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <span>
 
 #include "app/ClassInfo.h"
 #include "app/ClassStyles.h"
@@ -24,11 +25,6 @@ std::string& AppendHex(std::string& text, std::uint32_t value, int digits) {
   text += "0x";
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 15];
   return text;
-}
-
-std::string Hex(std::uint32_t value, int digits) {
-  std::string text;
-  return AppendHex(text, value, digits);
 }
 
 std::string& AppendDecimal(std::string& text, std::uint32_t value, bool isSigned) {
@@ -96,8 +92,7 @@ constexpr StyleBit kExStyles[] = {
     {0x02000000, "WS_EX_COMPOSITED"},    {0x08000000, "WS_EX_NOACTIVATE"},
 };
 
-template <std::size_t N>
-void Name(std::uint32_t& bits, const StyleBit (&table)[N], std::string& out) {
+void Name(std::uint32_t& bits, std::span<const StyleBit> table, std::string& out) {
   for (const StyleBit& bit : table) {
     if ((bits & bit.mask) != bit.mask) continue;
     bits &= ~bit.mask;
@@ -106,8 +101,7 @@ void Name(std::uint32_t& bits, const StyleBit (&table)[N], std::string& out) {
   }
 }
 
-template <std::size_t N>
-void List(std::uint32_t& bits, const StyleBit (&table)[N], std::vector<NamedBits>& out) {
+void List(std::uint32_t& bits, std::span<const StyleBit> table, std::vector<NamedBits>& out) {
   for (const StyleBit& bit : table) {
     const bool set = (bits & bit.mask) == bit.mask;
     if (set) bits &= ~bit.mask;

@@ -21,9 +21,8 @@ std::string& AddLine(PropertyList& list, const char* name);
 // A line naming a window by its node's text, "(none)" for none.
 void AddNodeLine(PropertyList& list, const char* name, os::Hwnd window);
 
+// The lines' numbers, each written onto the end of a text, which is given back.
 // "0x" and the value's last digits in upper-case hexadecimal, leading zeros included.
-std::string Hex(std::uint32_t value, int digits = 8);
-// The lines' numbers, written onto the end of a text, which is given back.
 std::string& AppendHex(std::string& text, std::uint32_t value, int digits = 8);
 std::string& AppendDecimal(std::string& text, std::uint32_t value, bool isSigned);
 // "-2 (0xFFFFFFFE)": the value in decimal, signed or not, then in hexadecimal.
