@@ -8,7 +8,6 @@
 #include "app/KestrovaUnit.h"
 #include "app/Records.h"
 #include "ui/forms.h"
-#include "ui/sysutils.h"
 
 namespace KestrovaUnit {
 namespace {

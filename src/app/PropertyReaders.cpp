@@ -1,7 +1,6 @@
 // The readers of a window's, a process's and a module's properties, and the style names.
 #include "app/PropertyReaders.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -13,7 +12,6 @@
 #include "app/KestrovaUnit.h"
 #include "app/Records.h"
 #include "os/utf16.h"
-#include "ui/sysutils.h"
 
 namespace KestrovaUnit {
 
