@@ -2,16 +2,20 @@
 // once what it read has gone.
 #include "app/ClassInfo.h"
 
+#include <algorithm>
+
 #include "app/ClassStyles.h"
 #include "app/KestrovaUnit.h"
 #include "app/Records.h"
 #include "ui/forms.h"
-#include "ui/sysutils.h"
 
 namespace KestrovaUnit {
 namespace {
 
-std::string HandleOrNone(std::uint32_t h) { return h ? Hex(h) : "(none)"; }
+void HandleOrNone(std::string& out, std::uint32_t h) {
+  if (h) AppendHex(out, h);
+  else out = "(none)";
+}
 
 constexpr const char* kNotResponding = "(not responding)";
 
@@ -22,21 +26,25 @@ class Asker {
  public:
   Asker(os::Hwnd window, bool responding, unsigned waitMs)
       : window_(window), responding_(responding), waitMs_(waitMs) {}
-  // The answer's text, made by text(); or why there is none.
-  template <class Text>
-  std::string Ask(unsigned message, std::uint32_t wParam, Text text) {
-    if (!responding_) return kNotResponding;
+  // The answer's text, written by text(); or why there is none.
+  void Ask(std::string& out, unsigned message, std::uint32_t wParam,
+           void (*text)(std::string&, std::uint32_t)) {
+    if (!responding_) {
+      out = kNotResponding;
+      return;
+    }
     std::uint32_t answer = 0;
     switch (Windows().SendMessageWithin(window_, message, wParam, 0, waitMs_, &answer)) {
       case os::SendResult::answered:
-        return text(answer);
+        return text(out, answer);
       case os::SendResult::refused:
-        return kNotGiven;
+        out = kNotGiven;
+        return;
       case os::SendResult::timedOut:
         break;
     }
     responding_ = false;
-    return kNotResponding;
+    out = kNotResponding;
   }
 
  private:
@@ -45,104 +53,105 @@ class Asker {
   unsigned waitMs_;
 };
 
-std::string FontText(std::uint32_t font) {
-  if (!font) return "(none: the system font)";
+void FontText(std::string& out, std::uint32_t font) {
+  if (!font) {
+    out = "(none: the system font)";
+    return;
+  }
   os::FontInfo info;
-  if (!Windows().GetFontInfo(font, &info)) return Hex(font) + " (not a font of this process)";
-  return Hex(font) + " " + info.face + ", height " + ui::IntToStr(info.height);
-}
-
-// A procedure is an address in the window's process, which the system may keep from others;
-// a window of ours always has one.
-std::string ProcedureText(std::uint32_t proc) {
-  return proc ? Hex(proc) : kNotGiven;
+  AppendHex(out, font);
+  if (!Windows().GetFontInfo(font, &info)) {
+    out += " (not a font of this process)";
+    return;
+  }
+  (out += ' ').append(info.face) += ", height ";
+  AppendDecimal(out, static_cast<std::uint32_t>(info.height), true);
 }
 
 }  // namespace
 
-PropertyList ClassProperties(os::Hwnd h, bool responding, unsigned waitMs) {
+void AddClassProperties(PropertyList& list, os::Hwnd h, bool responding, unsigned waitMs) {
   os::WindowManager& wm = Windows();
   // The W forms: an 8-bit read of a Unicode window's procedure gives a stand-in for it.
   const bool unicode = wm.IsWindowUnicode(h);
-  auto windowLong = [&](int index) {
-    return unicode ? wm.GetWindowLongW(h, index) : wm.GetWindowLongA(h, index);
-  };
-  auto classLong = [&](int index) {
-    return unicode ? wm.GetClassLongW(h, index) : wm.GetClassLongA(h, index);
-  };
   const std::uint32_t classStyle = wm.GetClassLongA(h, os::kGclStyle);
   const std::uint32_t atom = wm.GetClassLongA(h, os::kGcwAtom);
-  const std::uint32_t classProc = classLong(os::kGclWndProc);
-  const std::uint32_t proc = windowLong(os::kGwlWndProc);
+  const std::uint32_t procedures[] = {
+      unicode ? wm.GetClassLongW(h, os::kGclWndProc) : wm.GetClassLongA(h, os::kGclWndProc),
+      unicode ? wm.GetWindowLongW(h, os::kGwlWndProc) : wm.GetWindowLongA(h, os::kGwlWndProc)};
   const std::uint32_t instance = wm.GetWindowLongA(h, os::kGwlHInstance);
   const std::uint32_t userData = wm.GetWindowLongA(h, os::kGwlUserData);
-  const std::uint32_t classIcon = wm.GetClassLongA(h, os::kGclHIcon);
-  const std::uint32_t classIconSm = wm.GetClassLongA(h, os::kGclHIconSm);
+  const std::uint32_t classIcons[] = {wm.GetClassLongA(h, os::kGclHIcon),
+                                      wm.GetClassLongA(h, os::kGclHIconSm)};
   const std::vector<os::WindowProp> props = wm.GetProps(h);
-  Asker asker(h, responding, waitMs);
-  const std::string font = asker.Ask(os::kWmGetFont, 0, FontText);
-  const std::string smallIcon = asker.Ask(os::kWmGetIcon, os::kIconSmall, HandleOrNone);
-  const std::string bigIcon = asker.Ask(os::kWmGetIcon, os::kIconBig, HandleOrNone);
-  const os::Hwnd next = wm.GetWindow(h, os::kHwndNext);
-  const os::Hwnd previous = wm.GetWindow(h, os::kHwndPrev);
 
-  std::string classStyleText = Hex(classStyle);
-  if (classStyle) classStyleText.append(" ").append(ClassStyleText(classStyle));
-  PropertyList list{
-      {"Class style", classStyleText},
-      {"Class atom", Hex(atom, 4)},
-      {"Class window procedure", ProcedureText(classProc)},
-      {"Window procedure", ProcedureText(proc)},
-      {"Instance", Hex(instance)},
-      {"User data", ui::UIntToStr(userData) + " (" + Hex(userData) + ")"},
-      {"Properties", props.empty() ? "(none)" : ui::IntToStr(static_cast<int>(props.size()))},
-  };
-  for (const os::WindowProp& p : props) list.push_back({"Property " + p.name, Hex(p.value)});
-  list.push_back({"Font", font});
-  list.push_back({"Small icon", smallIcon});
-  list.push_back({"Big icon", bigIcon});
-  list.push_back({"Class icon", HandleOrNone(classIcon)});
-  list.push_back({"Class small icon", HandleOrNone(classIconSm)});
-  list.push_back({"Next window", NodeTextOrNone(next)});
-  list.push_back({"Previous window", NodeTextOrNone(previous)});
-  return list;
+  AppendHex(AddLine(list, "Class style"), classStyle);
+  if (classStyle) (list.back().value += ' ') += ClassStyleText(classStyle);
+  AppendHex(AddLine(list, "Class atom"), atom, 4);
+  // A procedure is an address in the window's process, which the system may keep from others;
+  // a window of ours always has one.
+  const char* const procedureNames[] = {"Class window procedure", "Window procedure"};
+  for (int i = 0; i < 2; ++i) {
+    std::string& line = AddLine(list, procedureNames[i]);
+    if (procedures[i]) AppendHex(line, procedures[i]);
+    else line = kNotGiven;
+  }
+  AppendHex(AddLine(list, "Instance"), instance);
+  AppendNumber(AddLine(list, "User data"), userData);
+  std::string& count = AddLine(list, "Properties");
+  if (props.empty()) count = "(none)";
+  else AppendDecimal(count, static_cast<std::uint32_t>(props.size()), false);
+  for (const os::WindowProp& p : props) {
+    AppendHex(AddLine(list, "Property "), p.value);
+    list.back().name += p.name;
+  }
+  Asker asker(h, responding, waitMs);
+  asker.Ask(AddLine(list, "Font"), os::kWmGetFont, 0, FontText);
+  asker.Ask(AddLine(list, "Small icon"), os::kWmGetIcon, os::kIconSmall, HandleOrNone);
+  asker.Ask(AddLine(list, "Big icon"), os::kWmGetIcon, os::kIconBig, HandleOrNone);
+  HandleOrNone(AddLine(list, "Class icon"), classIcons[0]);
+  HandleOrNone(AddLine(list, "Class small icon"), classIcons[1]);
+  AddNodeLine(list, "Next window", wm.GetWindow(h, os::kHwndNext));
+  AddNodeLine(list, "Previous window", wm.GetWindow(h, os::kHwndPrev));
 }
 
-PropertyList ProcessModuleProperties(std::uint32_t processId) {
+void AddProcessModule(PropertyList& list, std::uint32_t processId) {
   os::Snapshots& snapshots = *ui::Application->Os().snapshots;
   const OwnedSnapshot snapshot(snapshots, os::kSnapModule, processId);
   os::ModuleEntry32 module{};
   module.dwSize = sizeof module;
   // The first module of a process's snapshot is its executable.
-  if (!snapshots.Module32First(snapshot.get(), &module)) {
-    return {{"Base address", "(not readable)"}, {"Module handle", "(not readable)"}};
-  }
-  return ModuleHandleProperties(module);
+  if (snapshots.Module32First(snapshot.get(), &module)) return AddModuleHandle(list, module);
+  AddLine(list, "Base address") = "(not readable)";
+  AddLine(list, "Module handle") = "(not readable)";
 }
 
-PropertyList ModuleHandleProperties(const os::ModuleEntry32& module) {
-  return {{"Base address", Hex(module.modBaseAddr)}, {"Module handle", Hex(module.hModule)}};
+void AddModuleHandle(PropertyList& list, const os::ModuleEntry32& module) {
+  AppendHex(AddLine(list, "Base address"), module.modBaseAddr);
+  AppendHex(AddLine(list, "Module handle"), module.hModule);
 }
 
-std::string TimeText(const os::LocalTime& t) {
-  auto two = [](int n) { return std::string{static_cast<char>('0' + n / 10 % 10),
-                                            static_cast<char>('0' + n % 10)}; };
-  return two(t.hour) + ":" + two(t.minute) + ":" + two(t.second);
-}
-
-PropertyList KeptReading::Show(const PropertiesTarget& target, const PropertyList& reading,
+PropertyList KeptReading::Show(const PropertiesTarget& target, PropertyList reading,
                                const os::LocalTime& now) {
   const bool gone = reading.size() == 1;
   if (!gone) {
     target_ = target;
-    lines_ = reading;
+    lines_ = std::move(reading);
     at_ = now;
-    return reading;
+    return lines_;
   }
   if (target != target_ || lines_.empty()) return reading;
-  PropertyList shown{{reading[0].name, reading[0].value + "; last read at " + TimeText(at_)}};
-  shown.insert(shown.end(), lines_.begin(), lines_.end());
-  return shown;
+  std::string& line = reading[0].value += "; last read at 00:00:00";
+  char* digit = &line[line.size() - 8];  // "02:51:07"
+  for (const int part : {at_.hour, at_.minute, at_.second}) {
+    *digit++ += static_cast<char>(part / 10 % 10);
+    *digit++ += static_cast<char>(part % 10);
+    ++digit;  // over the colon
+  }
+  // The gone line, then the last reading's lines.
+  reading.resize(1 + lines_.size());
+  std::copy(lines_.begin(), lines_.end(), reading.begin() + 1);
+  return reading;
 }
 
 }  // namespace KestrovaUnit

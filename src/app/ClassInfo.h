@@ -15,21 +15,19 @@ namespace KestrovaUnit {
 // properties, font, menu (a top-level window's), icons and Z-order neighbours. Each message is
 // sent with a wait of at most waitMs; once one goes unanswered, or when responding is false,
 // the rest are not sent and read "(not responding)".
-PropertyList ClassProperties(os::Hwnd window, bool responding, unsigned waitMs);
+// Each is added to the end of list.
+void AddClassProperties(PropertyList& list, os::Hwnd window, bool responding, unsigned waitMs);
 // The base address and handle of a process's executable module, from a module snapshot of it.
-PropertyList ProcessModuleProperties(std::uint32_t processId);
+void AddProcessModule(PropertyList& list, std::uint32_t processId);
 // The base address and handle of a module record.
-PropertyList ModuleHandleProperties(const os::ModuleEntry32& module);
-
-// "02:51:07".
-std::string TimeText(const os::LocalTime& time);
+void AddModuleHandle(PropertyList& list, const os::ModuleEntry32& module);
 
 // The last reading of a target that found it, and when it was made. A reading of one line
 // (the target has gone) shows that line, marked with when the last reading was made, above
 // the last reading's lines.
 class KeptReading {
  public:
-  PropertyList Show(const PropertiesTarget& target, const PropertyList& reading,
+  PropertyList Show(const PropertiesTarget& target, PropertyList reading,
                     const os::LocalTime& now);
 
  private:

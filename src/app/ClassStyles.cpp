@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "app/PropertyReaders.h"
+
 namespace KestrovaUnit {
 namespace {
 
@@ -226,11 +228,7 @@ std::string ClassStyleText(std::uint32_t classStyle) {
   std::string out;
   std::uint32_t bits = classStyle;
   Name(kClassStyles, classStyle, bits, out);
-  if (bits) {
-    std::string hex = "0x";
-    for (int shift = 28; shift >= 0; shift -= 4) hex += "0123456789ABCDEF"[(bits >> shift) & 15];
-    out += (out.empty() ? "" : " | ") + hex;
-  }
+  if (bits) AppendHex(out.empty() ? out : out += " | ", bits);
   return out;
 }
 

@@ -75,6 +75,8 @@ struct Changes {
 // What a mark records of each window is compared: parent, owner, title, class, rectangle,
 // visible, enabled and styles.
 Changes Compare(const Desktop& older, const Desktop& newer);
+// "(left, top) - (right, bottom)", as a change of rectangle and the properties show it.
+std::string RectText(const os::Rect& r);
 // The counts on a line, then a line for each change, each detail indented; CR LF line ends
 // when crlf, else LF.
 std::string ChangesText(const Changes& changes, bool crlf);

@@ -5,6 +5,15 @@
 #include "ui/sysutils.h"
 
 namespace DesktopData {
+
+std::string RectText(const os::Rect& r) {
+  const std::int32_t values[] = {r.left, r.top, r.right, r.bottom};
+  const char* const before[] = {"(", ", ", ") - (", ", "};
+  std::string text;
+  for (int i = 0; i < 4; ++i) text.append(before[i]) += ui::IntToStr(values[i]);
+  return text += ')';
+}
+
 namespace {
 
 struct Placed {
@@ -27,12 +36,6 @@ std::string Hex(std::uint32_t value) {
 std::string Handle(os::Hwnd h) { return ui::IntToStr(static_cast<std::int32_t>(h)); }
 std::string Quoted(const std::string& text) { return std::string(1, '"').append(text) += '"'; }
 std::string YesNo(bool value) { return value ? "Yes" : "No"; }
-std::string RectText(const os::Rect& r) {
-  using ui::IntToStr;
-  std::string text = "(";  // a literal before the first + makes GCC 12 warn falsely here
-  return text += IntToStr(r.left) + ", " + IntToStr(r.top) + ") - (" + IntToStr(r.right) + ", " +
-                 IntToStr(r.bottom) + ")";
-}
 
 std::string Text(const WindowData& w) {
   return (w.title.empty() ? std::string("No Title") : w.title) + " \\ " + w.className + " \\ " +

@@ -57,7 +57,7 @@ TPropertiesForm::~TPropertiesForm() {
 
 void TPropertiesForm::ShowProperties(const PropertiesTarget& target, std::string_view nodeText) {
   target_ = target;
-  SetCaption("Properties of " + std::string(nodeText));
+  SetCaption(std::string("Properties of ").append(nodeText));
   RefreshBtnClick(this);
   // A window that closes while it is shown is marked so without waiting for "Refresh".
   if (!watch_) {

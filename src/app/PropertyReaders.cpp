@@ -1,23 +1,56 @@
 // The readers of a window's, a process's and a module's properties, and the style names.
 #include "app/PropertyReaders.h"
 
-#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+#include <span>
 
 #include "app/ClassInfo.h"
 #include "app/ClassStyles.h"
+#include "app/DesktopData.h"
 #include "app/KestrovaUnit.h"
 #include "app/Records.h"
 #include "os/utf16.h"
-#include "ui/sysutils.h"
 
 namespace KestrovaUnit {
 
-std::string Hex(std::uint32_t value, int digits) {
-  std::string text = "0x";
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
-    text += "0123456789ABCDEF"[(value >> shift) & 15];
-  }
+namespace {
+constexpr char kDigits[] = "0123456789ABCDEF";
+}  // namespace
+
+std::string& AppendHex(std::string& text, std::uint32_t value, int digits) {
+  text += "0x";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 15];
   return text;
+}
+
+std::string& AppendDecimal(std::string& text, std::uint32_t value, bool isSigned) {
+  const bool negative = isSigned && static_cast<std::int32_t>(value) < 0;
+  if (negative) value = 0u - value;
+  char digits[11];
+  char* first = std::end(digits);
+  do {
+    *--first = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value);
+  if (negative) *--first = '-';
+  return text.append(first, std::end(digits));
+}
+
+std::string& AppendNumber(std::string& text, std::uint32_t value, bool isSigned) {
+  AppendDecimal(text, value, isSigned) += " (";
+  return AppendHex(text, value) += ')';
+}
+
+void AddNodeLine(PropertyList& list, const char* name, os::Hwnd window) {
+  AddLine(list, name) = NodeTextOrNone(window);
+}
+
+std::string& AddLine(PropertyList& list, const char* name) {
+  Property& line = list.emplace_back();
+  line.name = name;
+  return line.value;
 }
 
 namespace {
@@ -57,8 +90,7 @@ constexpr StyleBit kExStyles[] = {
     {0x02000000, "WS_EX_COMPOSITED"},    {0x08000000, "WS_EX_NOACTIVATE"},
 };
 
-template <std::size_t N>
-void Name(std::uint32_t& bits, const StyleBit (&table)[N], std::string& out) {
+void Name(std::uint32_t& bits, std::span<const StyleBit> table, std::string& out) {
   for (const StyleBit& bit : table) {
     if ((bits & bit.mask) != bit.mask) continue;
     bits &= ~bit.mask;
@@ -67,8 +99,7 @@ void Name(std::uint32_t& bits, const StyleBit (&table)[N], std::string& out) {
   }
 }
 
-template <std::size_t N>
-void List(std::uint32_t& bits, const StyleBit (&table)[N], std::vector<NamedBits>& out) {
+void List(std::uint32_t& bits, std::span<const StyleBit> table, std::vector<NamedBits>& out) {
   for (const StyleBit& bit : table) {
     const bool set = (bits & bit.mask) == bit.mask;
     if (set) bits &= ~bit.mask;
@@ -77,25 +108,16 @@ void List(std::uint32_t& bits, const StyleBit (&table)[N], std::vector<NamedBits
 }
 
 std::string Names(std::uint32_t bits, std::string named) {
-  if (bits) named += (named.empty() ? "" : " | ") + Hex(bits);
+  if (bits) AppendHex(named.empty() ? named : named += " | ", bits);
   return named;
 }
 
-std::string Signed(std::uint32_t value) { return ui::IntToStr(static_cast<std::int32_t>(value)); }
-std::string WithHex(std::uint32_t value) { return ui::UIntToStr(value) + " (" + Hex(value) + ")"; }
-std::string HandleValue(os::Hwnd h) { return Signed(h) + " (" + Hex(h) + ")"; }
-std::string YesNo(bool value) { return value ? "Yes" : "No"; }
-
-std::string RectText(const os::Rect& r) {
-  auto difference = [](std::int32_t a, std::int32_t b) {
-    return static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b);
-  };
-  using ui::IntToStr;
-  std::string text = "(";
-  text += IntToStr(r.left) + ", " + IntToStr(r.top) + ") - (" + IntToStr(r.right) + ", " +
-          IntToStr(r.bottom) + "), " + Signed(difference(r.right, r.left)) + " x " +
-          Signed(difference(r.bottom, r.top));
-  return text;
+// "(left, top) - (right, bottom), width x height".
+void AppendRect(std::string& text, const os::Rect& r) {
+  text += DesktopData::RectText(r);
+  // The differences as the system's 32-bit arithmetic gives them.
+  AppendDecimal(text += ", ", static_cast<std::uint32_t>(r.right) - r.left, true) += " x ";
+  AppendDecimal(text, static_cast<std::uint32_t>(r.bottom) - r.top, true);
 }
 
 std::vector<os::ProcessEntry32> Processes() {
@@ -104,139 +126,178 @@ std::vector<os::ProcessEntry32> Processes() {
 
 const os::ProcessEntry32* FindProcess(const std::vector<os::ProcessEntry32>& all,
                                       std::uint32_t processId) {
-  auto it = std::find_if(all.begin(), all.end(), [&](const os::ProcessEntry32& p) {
-    return p.th32ProcessID == processId;
-  });
-  return it == all.end() ? nullptr : &*it;
+  for (const os::ProcessEntry32& p : all)
+    if (p.th32ProcessID == processId) return &p;
+  return nullptr;
 }
 
 // Control characters shown as escapes, so that a text of many lines stays on one.
-std::string OneLine(const std::string& text) {
-  std::string out;
+void AppendOneLine(std::string& out, const std::string& text) {
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '\r') out += "\\r";
     else if (c == '\n') out += "\\n";
     else if (c == '\t') out += "\\t";
-    else if (u < 0x20) {
-      out += "\\x";
-      out += Hex(u, 2).substr(2);
-    } else {
-      out += c;
-    }
+    else if (u < 0x20) (out += "\\x").append(1, kDigits[u >> 4]) += kDigits[u & 15];
+    else out += c;
   }
-  return out;
 }
 
 constexpr unsigned kTextWaitMs = 200;  // long enough for a busy program, short for a frozen one
 constexpr int kLongestText = 4096;     // of a window's text, shown
 
+// A window's states, each read by one call, shown as "Yes" or "No".
+struct State {
+  const char* name;
+  bool (os::WindowManager::*is)(os::Hwnd);
+};
+constexpr State kStates[] = {
+    {"Enabled", &os::WindowManager::IsWindowEnabled},
+    {"Visible", &os::WindowManager::IsWindowVisible},
+    {"Minimized", &os::WindowManager::IsIconic},
+    {"Maximized", &os::WindowManager::IsZoomed},
+    {"Unicode", &os::WindowManager::IsWindowUnicode},
+};
+
 PropertyList WindowProperties(os::Hwnd h) {
   os::WindowManager& wm = Windows();
-  const PropertyList gone{{"Window", HandleValue(h) + " no longer exists"}};
-  if (!wm.IsWindow(h)) return gone;
-  const auto [title, className] = ReadWindowNames(h);
-  std::string text;
-  // Counted in UTF-16 units, as the system counts a text. Two more than are shown are asked
-  // for: a read that cuts a surrogate pair gives one unit less, and a longer text must still
-  // show as cut.
-  const bool answered = wm.GetTextTimeout(h, kTextWaitMs, kLongestText + 2, text);
-  if (answered && os::Utf16Length(text) > kLongestText) {
-    text.resize(os::Utf16Prefix(text, kLongestText).size());
-    text += "...";
+  PropertyList list;
+  if (wm.IsWindow(h)) {
+    const WindowNames names = ReadWindowNames(h);
+    std::string text;
+    // Counted in UTF-16 units, as the system counts a text. Two more than are shown are asked
+    // for: a read that cuts a surrogate pair gives one unit less, and a longer text must still
+    // show as cut.
+    const bool answered = wm.GetTextTimeout(h, kTextWaitMs, kLongestText + 2, text);
+    if (answered && os::Utf16Length(text) > kLongestText) {
+      text.resize(os::Utf16Prefix(text, kLongestText).size());
+      text += "...";
+    }
+    std::uint32_t processId = 0;
+    const std::uint32_t threadId = wm.GetWindowThreadProcessId(h, &processId);
+    const std::uint32_t style = wm.GetWindowLongA(h, os::kGwlStyle);
+    const std::uint32_t exStyle = wm.GetWindowLongA(h, os::kGwlExStyle);
+    const std::uint32_t id = wm.GetWindowLongA(h, os::kGwlId);
+    os::Rect rects[2];
+    wm.GetWindowRect(h, &rects[0]);
+    wm.GetClientRect(h, &rects[1]);
+    // GetParent gives a top-level window's owner: only a child has a parent.
+    const os::Hwnd related[] = {style & kWsChild ? wm.GetParent(h) : 0,
+                                wm.GetWindow(h, os::kGwOwner),
+                                wm.GetAncestor(h, os::kGaRootOwner)};
+
+    AppendNumber(AddLine(list, "Handle"), h, true);
+    AddLine(list, "Title") = names.title;
+    AddLine(list, "Class") = names.className;
+    std::string& shown = AddLine(list, "Text");
+    if (answered) AppendOneLine(shown, text);
+    else shown = "(not responding)";
+    {
+      const auto processes = Processes();
+      const os::ProcessEntry32* process = FindProcess(processes, processId);
+      std::string& line = AppendNumber(AddLine(list, "Process"), processId) += ' ';
+      if (process) line += FileNamePart(FieldText(process->szExeFile));
+      else line += "(not found)";
+    }
+    AppendNumber(AddLine(list, "Thread"), threadId);
+    AppendHex(AddLine(list, "Styles"), style) += ' ';
+    list.back().value += StyleNames(style, names.className);
+    AppendHex(AddLine(list, "Extended styles"), exStyle) += ' ';
+    list.back().value += ExStyleNames(exStyle);
+    // The same number is a child's control ID and a top-level window's menu handle.
+    if (style & kWsChild) AppendNumber(AddLine(list, "Control ID"), id, true);
+    else if (id) AppendNumber(AddLine(list, "Menu"), id, true);
+    else AddLine(list, "Menu") = "(none)";
+    AppendRect(AddLine(list, "Window rectangle"), rects[0]);
+    AppendRect(AddLine(list, "Client rectangle"), rects[1]);
+    const char* const relations[] = {"Parent", "Owner", "Root owner"};
+    for (int i = 0; i < 3; ++i) AddNodeLine(list, relations[i], related[i]);
+    for (const State& state : kStates) AddLine(list, state.name) = (wm.*state.is)(h) ? "Yes" : "No";
+    const unsigned dpi = wm.GetDpiForWindow(h);
+    std::string& dpiLine = AddLine(list, "DPI");
+    if (dpi) AppendDecimal(dpiLine, dpi, false);
+    else dpiLine = "not reported by the system";
+    AddClassProperties(list, h, answered, kTextWaitMs);
+    // Destroyed while it was read: what was read belongs to no window.
+    if (wm.IsWindow(h)) return list;
+    list.clear();
   }
-  std::uint32_t processId = 0;
-  const std::uint32_t threadId = wm.GetWindowThreadProcessId(h, &processId);
-  const std::uint32_t style = wm.GetWindowLongA(h, os::kGwlStyle);
-  const std::uint32_t exStyle = wm.GetWindowLongA(h, os::kGwlExStyle);
-  const std::uint32_t id = wm.GetWindowLongA(h, os::kGwlId);
-  os::Rect window, client;
-  wm.GetWindowRect(h, &window);
-  wm.GetClientRect(h, &client);
-  // GetParent gives a top-level window's owner: only a child has a parent.
-  const os::Hwnd parent = style & kWsChild ? wm.GetParent(h) : 0;
-  const os::Hwnd owner = wm.GetWindow(h, os::kGwOwner);
-  const os::Hwnd rootOwner = wm.GetAncestor(h, os::kGaRootOwner);
-  const bool enabled = wm.IsWindowEnabled(h);
-  const bool visible = wm.IsWindowVisible(h);
-  const bool minimized = wm.IsIconic(h);
-  const bool maximized = wm.IsZoomed(h);
-  const bool unicode = wm.IsWindowUnicode(h);
-  const unsigned dpi = wm.GetDpiForWindow(h);
-  const auto processes = Processes();
-  const os::ProcessEntry32* process = FindProcess(processes, processId);
-  PropertyList list{
-      {"Handle", HandleValue(h)},
-      {"Title", title},
-      {"Class", className},
-      {"Text", answered ? OneLine(text) : "(not responding)"},
-      {"Process", WithHex(processId) + " " +
-                      (process ? FileNamePart(FieldText(process->szExeFile)) : "(not found)")},
-      {"Thread", WithHex(threadId)},
-      {"Styles", Hex(style) + " " + StyleNames(style, className)},
-      {"Extended styles", Hex(exStyle) + " " + ExStyleNames(exStyle)},
-      // The same number is a child's control ID and a top-level window's menu handle.
-      style & kWsChild ? Property{"Control ID", Signed(id) + " (" + Hex(id) + ")"}
-                       : Property{"Menu", id ? HandleValue(id) : "(none)"},
-      {"Window rectangle", RectText(window)},
-      {"Client rectangle", RectText(client)},
-      {"Parent", NodeTextOrNone(parent)},
-      {"Owner", NodeTextOrNone(owner)},
-      {"Root owner", NodeTextOrNone(rootOwner)},
-      {"Enabled", YesNo(enabled)},
-      {"Visible", YesNo(visible)},
-      {"Minimized", YesNo(minimized)},
-      {"Maximized", YesNo(maximized)},
-      {"Unicode", YesNo(unicode)},
-      {"DPI", dpi ? ui::UIntToStr(dpi) : "not reported by the system"},
-  };
-  for (Property& p : ClassProperties(h, answered, kTextWaitMs)) list.push_back(std::move(p));
-  // Destroyed while it was read: what was read belongs to no window.
-  return wm.IsWindow(h) ? list : gone;
+  AppendNumber(AddLine(list, "Window"), h, true) += " no longer exists";
+  return list;
 }
 
+// A field of a snapshot record, shown in decimal and hexadecimal.
+struct Field {
+  const char* name;
+  std::size_t offset;
+  bool isSigned = false;
+};
+
+void AddFields(PropertyList& list, const void* record, const Field* first, const Field* last) {
+  for (; first != last; ++first) {
+    std::uint32_t value;
+    std::memcpy(&value, static_cast<const char*>(record) + first->offset, sizeof value);
+    AppendNumber(AddLine(list, first->name), value, first->isSigned);
+  }
+}
+
+template <std::size_t N>
+void AddFields(PropertyList& list, const void* record, const Field (&fields)[N]) {
+  AddFields(list, record, fields, fields + N);
+}
+
+using P = os::ProcessEntry32;
+constexpr Field kProcessFields[] = {
+    {"dwSize", offsetof(P, dwSize)},
+    {"dwFlags", offsetof(P, dwFlags)},
+    {"cntUsage", offsetof(P, cntUsage)},
+    {"cntThreads", offsetof(P, cntThreads)},
+    {"th32ModuleID", offsetof(P, th32ModuleID)},
+    {"th32ProcessID", offsetof(P, th32ProcessID)},
+    {"pcPriClassBase", offsetof(P, pcPriClassBase), true},
+    {"th32DefaultHeapID", offsetof(P, th32DefaultHeapID)},
+    {"th32ParentProcessID", offsetof(P, th32ParentProcessID)},
+};
+
+using M = os::ModuleEntry32;
+constexpr Field kModuleFields[] = {
+    {"dwSize", offsetof(M, dwSize)},
+    {"th32ModuleID", offsetof(M, th32ModuleID)},
+    {"th32ProcessID", offsetof(M, th32ProcessID)},
+    {"GlblcntUsage", offsetof(M, GlblcntUsage)},
+    {"ProccntUsage", offsetof(M, ProccntUsage)},
+    {"modBaseSize", offsetof(M, modBaseSize)},
+};
+
 PropertyList ProcessProperties(std::uint32_t processId) {
+  PropertyList list;
   const auto processes = Processes();
   const os::ProcessEntry32* p = FindProcess(processes, processId);
-  if (!p) return {{"Process", WithHex(processId) + " is no longer running"}};
+  if (!p) {
+    AppendNumber(AddLine(list, "Process"), processId) += " is no longer running";
+    return list;
+  }
   const os::ProcessEntry32* parent = FindProcess(processes, p->th32ParentProcessID);
-  PropertyList list{
-      {"dwSize", WithHex(p->dwSize)},
-      {"dwFlags", WithHex(p->dwFlags)},
-      {"cntUsage", WithHex(p->cntUsage)},
-      {"cntThreads", WithHex(p->cntThreads)},
-      {"th32ModuleID", WithHex(p->th32ModuleID)},
-      {"th32ProcessID", WithHex(p->th32ProcessID)},
-      {"pcPriClassBase", ui::IntToStr(p->pcPriClassBase) + " (" +
-                             Hex(static_cast<std::uint32_t>(p->pcPriClassBase)) + ")"},
-      {"th32DefaultHeapID", WithHex(p->th32DefaultHeapID)},
-      {"th32ParentProcessID", WithHex(p->th32ParentProcessID)},
-      {"szExeFile", FieldText(p->szExeFile)},
-      {"Parent's executable",
-       parent ? FileNamePart(FieldText(parent->szExeFile)) : "(not running)"},
-  };
-  for (Property& line : ProcessModuleProperties(processId)) list.push_back(std::move(line));
+  AddFields(list, p, kProcessFields);
+  AddLine(list, "szExeFile") = FieldText(p->szExeFile);
+  std::string& parentLine = AddLine(list, "Parent's executable");
+  if (parent) parentLine = FileNamePart(FieldText(parent->szExeFile));
+  else parentLine = "(not running)";
+  AddProcessModule(list, processId);
   return list;
 }
 
 PropertyList ModuleProperties(const std::string& path) {
-  const auto modules =
-      Records(os::kSnapModule, &os::Snapshots::Module32First, &os::Snapshots::Module32Next);
-  auto it = std::find_if(modules.begin(), modules.end(), [&](const os::ModuleEntry32& m) {
-    return FieldText(m.szExePath) == path;
-  });
-  if (it == modules.end()) return {{"Module", path + " is no longer loaded"}};
-  const os::ModuleEntry32& m = *it;
-  PropertyList list{
-      {"dwSize", WithHex(m.dwSize)},
-      {"th32ModuleID", WithHex(m.th32ModuleID)},
-      {"th32ProcessID", WithHex(m.th32ProcessID)},
-      {"GlblcntUsage", WithHex(m.GlblcntUsage)},
-      {"ProccntUsage", WithHex(m.ProccntUsage)},
-      {"modBaseSize", WithHex(m.modBaseSize)},
-      {"szExePath", FieldText(m.szExePath)},
-  };
-  for (Property& line : ModuleHandleProperties(m)) list.push_back(std::move(line));
+  PropertyList list;
+  for (const os::ModuleEntry32& m :
+       Records(os::kSnapModule, &os::Snapshots::Module32First, &os::Snapshots::Module32Next)) {
+    if (FieldText(m.szExePath) != path) continue;
+    AddFields(list, &m, kModuleFields);
+    AddLine(list, "szExePath") = path;
+    AddModuleHandle(list, m);
+    return list;
+  }
+  AddLine(list, "Module").append(path) += " is no longer loaded";
   return list;
 }
 
@@ -290,7 +351,7 @@ PropertyList ReadProperties(const PropertiesTarget& target) {
 
 std::string PropertiesText(const PropertyList& properties) {
   std::string text;
-  for (const Property& p : properties) text += p.name + ": " + p.value + "\r\n";
+  for (const Property& p : properties) text.append(p.name).append(": ").append(p.value) += "\r\n";
   return text;
 }
 

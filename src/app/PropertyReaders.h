@@ -15,9 +15,18 @@ struct Property {
   bool operator==(const Property&) const = default;
 };
 using PropertyList = std::vector<Property>;
+// A new line at the end of the list, its value empty, to be written in place (until the next
+// line is added).
+std::string& AddLine(PropertyList& list, const char* name);
+// A line naming a window by its node's text, "(none)" for none.
+void AddNodeLine(PropertyList& list, const char* name, os::Hwnd window);
 
+// The lines' numbers, each written onto the end of a text, which is given back.
 // "0x" and the value's last digits in upper-case hexadecimal, leading zeros included.
-std::string Hex(std::uint32_t value, int digits = 8);
+std::string& AppendHex(std::string& text, std::uint32_t value, int digits = 8);
+std::string& AppendDecimal(std::string& text, std::uint32_t value, bool isSigned);
+// "-2 (0xFFFFFFFE)": the value in decimal, signed or not, then in hexadecimal.
+std::string& AppendNumber(std::string& text, std::uint32_t value, bool isSigned = false);
 
 // The names of the set bits of a window's styles ("WS_CHILD | WS_VISIBLE"), with those of its
 // class's own bits where the class is a standard one, the bits that have none as one
