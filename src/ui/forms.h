@@ -1,6 +1,5 @@
 #pragma once
 // Forms, the screen and the application object.
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,8 +55,8 @@ class TForm : public TWinControl {
   TBitBtn* CancelButton = nullptr;  // pressed by Esc
 
   TNotifyEvent OnCreate;
-  std::function<void(TComponent* sender, bool& canClose)> OnCloseQuery;
-  std::function<void(TComponent* sender, TCloseAction& action)> OnClose;
+  Callback<void(TComponent* sender, bool& canClose)> OnCloseQuery;
+  Callback<void(TComponent* sender, TCloseAction& action)> OnClose;
 
  private:
   void SetBound(int Bounds::*edge, int value);
@@ -118,11 +117,16 @@ class TApplication {
 
   // The one boundary between the window system and the program's handlers, used where the
   // class library raises an event and around the program's start: an error raised inside fn is
-  // shown in a message box, and the program goes on. Gives whether fn ran to its end.
-  bool Guard(const std::function<void()>& fn);
+  // shown in a message box, and the program goes on. Gives whether fn ran to its end. fn is
+  // called where it is, whatever it captures.
+  template <class F>
+  bool Guard(F&& fn) {
+    return Guarded([&fn] { fn(); });
+  }
   void ShowException(const std::exception& error);
 
  private:
+  bool Guarded(Callback<void()> fn);
   void Created(TForm& form);
   Backend& backend_;
   os::Platform platform_;

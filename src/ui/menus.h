@@ -3,7 +3,6 @@
 // items to; the form runs an item's click when its shortcut is pressed, whichever of the form's
 // controls has the focus.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,9 +42,9 @@ std::string StripHotKey(const std::string& caption);
 std::string ShortCutToText(TShortCut shortCut);
 
 // Whether an item applies now; asked each time the menu opens or a shortcut is pressed.
-using TEnabledTest = std::function<bool()>;
+using TEnabledTest = Callback<bool()>;
 // Whether an item shows a check; asked each time the menu opens.
-using TCheckedTest = std::function<bool()>;
+using TCheckedTest = Callback<bool()>;
 
 class TMenuItem {
  public:

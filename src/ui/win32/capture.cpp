@@ -101,8 +101,8 @@ class Frame final : public FramePeer {
 
 // Timers by the system's id: a timer message that comes after its timer was stopped finds
 // nothing.
-std::map<UINT_PTR, std::function<void()>>& Timers() {
-  static std::map<UINT_PTR, std::function<void()>> timers;
+std::map<UINT_PTR, Callback<void()>>& Timers() {
+  static std::map<UINT_PTR, Callback<void()>> timers;
   return timers;
 }
 
@@ -115,10 +115,10 @@ void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
 
 class Timer final : public Peer {
  public:
-  Timer(int intervalMs, std::function<void()> tick)
+  Timer(int intervalMs, Callback<void()> tick)
       : id_(SetTimer(nullptr, 0, static_cast<UINT>(intervalMs), Backstop<TimerProc>)) {
     if (!id_) throw Exception("Not enough timers available");
-    Timers()[id_] = std::move(tick);
+    Timers()[id_] = tick;
   }
   ~Timer() override {
     KillTimer(nullptr, id_);
@@ -133,8 +133,8 @@ class Timer final : public Peer {
 
 // ---- Timers and frames ----
 
-std::unique_ptr<Peer> Win32Backend::StartTimer(int intervalMs, std::function<void()> tick) {
-  return std::make_unique<Timer>(intervalMs, std::move(tick));
+std::unique_ptr<Peer> Win32Backend::StartTimer(int intervalMs, Callback<void()> tick) {
+  return std::make_unique<Timer>(intervalMs, tick);
 }
 
 std::unique_ptr<FramePeer> Win32Backend::CreateFrame() { return std::make_unique<Frame>(instance_); }
