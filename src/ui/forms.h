@@ -2,6 +2,7 @@
 // Forms, the screen and the application object.
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "os/system.h"
 #include "ui/controls.h"
@@ -122,6 +123,12 @@ class TApplication {
   template <class F>
   bool Guard(F&& fn) {
     return Guarded([&fn] { fn(); });
+  }
+  // Runs an event's handler, when it has one, inside the boundary; the events of one kind share
+  // the code that does it.
+  template <class... Args>
+  void Raise(const Callback<void(Args...)>& event, std::type_identity_t<Args>... args) {
+    if (event) Guard([&] { event(args...); });
   }
   void ShowException(const std::exception& error);
 

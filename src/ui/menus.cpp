@@ -36,7 +36,7 @@ std::string StripHotKey(const std::string& caption) {
 }
 
 void TMenuItem::Click() {
-  if (Enabled && OnClick) Application->Guard([&] { OnClick(nullptr); });
+  if (Enabled) Application->Raise(OnClick, nullptr);
 }
 
 TMenuItem* TPopupMenu::Add(std::string caption, TShortCut shortCut, TNotifyEvent onClick,
@@ -89,8 +89,7 @@ bool TPopupMenu::IsShortCut(TShortCut shortCut) {
     }
     if (!greyed) greyed = item.get();
   }
-  if (greyed && greyed->OnGreyedShortCut)
-    Application->Guard([&] { greyed->OnGreyedShortCut(nullptr); });
+  if (greyed) Application->Raise(greyed->OnGreyedShortCut, nullptr);
   return greyed != nullptr;
 }
 
