@@ -133,7 +133,7 @@ class TApplication {
   void ShowException(const std::exception& error);
 
  private:
-  bool Guarded(Callback<void()> fn);
+  bool Guarded(const Callback<void()>& fn);
   void Created(TForm& form);
   Backend& backend_;
   os::Platform platform_;
