@@ -48,9 +48,9 @@ using TCheckedTest = Callback<bool()>;
 
 class TMenuItem {
  public:
-  TMenuItem(std::string caption, TShortCut shortCut, TNotifyEvent onClick, TEnabledTest enabledWhen)
-      : Caption(std::move(caption)), ShortCut(shortCut), OnClick(std::move(onClick)),
-        EnabledWhen(std::move(enabledWhen)) {}
+  TMenuItem(const char* caption, TShortCut shortCut, const TNotifyEvent& onClick,
+            const TEnabledTest& enabledWhen)
+      : Caption(caption), ShortCut(shortCut), OnClick(onClick), EnabledWhen(enabledWhen) {}
   bool IsLine() const { return Caption == "-"; }
   // Runs OnClick when the item is enabled.
   void Click();
@@ -73,10 +73,10 @@ class TPopupMenu : public TComponent {
   TPopupMenu* AsPopupMenu() override { return this; }
 
   // Appends an item, or inserts it before the item at index; gives it.
-  TMenuItem* Add(std::string caption, TShortCut shortCut, TNotifyEvent onClick,
-                 TEnabledTest enabledWhen = nullptr);
-  TMenuItem* Insert(int index, std::string caption, TShortCut shortCut, TNotifyEvent onClick,
-                    TEnabledTest enabledWhen = nullptr);
+  TMenuItem* Add(const char* caption, TShortCut shortCut, const TNotifyEvent& onClick,
+                 const TEnabledTest& enabledWhen = nullptr);
+  TMenuItem* Insert(int index, const char* caption, TShortCut shortCut,
+                    const TNotifyEvent& onClick, const TEnabledTest& enabledWhen = nullptr);
   TMenuItem* AddSeparator() { return Add("-", {}, nullptr); }
   int Count() const { return static_cast<int>(items_.size()); }
   TMenuItem* Items(int index) const { return items_[index].get(); }
