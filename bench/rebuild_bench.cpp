@@ -173,8 +173,8 @@ class Backend final : public ui::Backend {
   }
   void SetClipboardText(const std::string& text) override { b_.SetClipboardText(text); }
   std::string ClipboardText() override { return b_.ClipboardText(); }
-  std::unique_ptr<ui::Peer> StartTimer(int ms, std::function<void()> tick) override {
-    return b_.StartTimer(ms, std::move(tick));
+  std::unique_ptr<ui::Peer> StartTimer(int ms, ui::Callback<void()> tick) override {
+    return b_.StartTimer(ms, tick);
   }
   std::unique_ptr<ui::FramePeer> CreateFrame() override { return b_.CreateFrame(); }
   void BeginCapture(ui::TForm& f, ui::CaptureSink& s) override { b_.BeginCapture(f, s); }

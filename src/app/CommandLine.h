@@ -1,15 +1,16 @@
 #pragma once
 // The program's command line: a dump of the desktop as JSON or as the tree's text, the changes
 // between two dumps, and the usage. No argument: the windowed program.
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ui/callback.h"
+
 namespace CommandLine {
 
 struct Output {
-  std::function<void(const std::string&)> out, err;  // UTF-8
+  ui::Callback<void(const std::string&)> out, err;  // UTF-8
 };
 
 // The exit codes, as diff has them.

@@ -18,7 +18,7 @@ namespace {
 
 using KestrovaUnit::PropertiesForm;
 using KestrovaUnit::PropertiesTarget;
-using Target = std::function<PropertiesTarget()>;
+using Target = PropertiesTarget (*)();
 using TargetKind = PropertiesTarget::Kind;
 using ChangeKind = os::WindowChange::Kind;
 
@@ -270,12 +270,12 @@ void Insert(ui::TPopupMenu& menu, int index, Target target) {
 void AddToForm(KestrovaUnit::TKestrovaWindow& form) {
   ui::TPopupMenu& menu = *form.TreeCommands->Menu;
   Insert(menu, menu.IndexOf("Hide fff") + 1,
-         [&form] { return KestrovaUnit::TargetOf(form.TV->Selected()); });
+         [] { return KestrovaUnit::TargetOf(KestrovaUnit::KestrovaWindow->TV->Selected()); });
 }
 
 void AddToProperties(KestrovaUnit::TPropertiesForm& dialog) {
   auto* menu = new ui::TPopupMenu(&dialog, "WindowMenu");
-  Insert(*menu, 0, [&dialog] { return dialog.Target(); });
+  Insert(*menu, 0, [] { return KestrovaUnit::PropertiesForm->Target(); });
   auto* button = new ui::TBitBtn(&dialog, dialog.ButtonPanel,
                                  {.name = "WindowBtn", .left = 170, .top = 8, .width = 75,
                                   .height = 23, .caption = "Window", .tabOrder = 3,

@@ -3,8 +3,6 @@
 // maximize or restore it, give it a title, move and size it, change its styles, close it, end
 // its process. Each asks the window's thread and waits on it a fifth of a second at most: a
 // program that does not answer gets the change when it answers again.
-#include <functional>
-
 #include "app/KestrovaUnit.h"
 #include "app/Properties.h"
 #include "ui/menus.h"
@@ -14,8 +12,7 @@ namespace WindowActions {
 constexpr unsigned kActWaitMs = 200;
 
 // The commands, inserted into the menu at index, acting on what target gives when one runs.
-void Insert(ui::TPopupMenu& menu, int index,
-            std::function<KestrovaUnit::PropertiesTarget()> target);
+void Insert(ui::TPopupMenu& menu, int index, KestrovaUnit::PropertiesTarget (*target)());
 // Into the tree's menu after "Show" and "Hide fff", for the selected node.
 void AddToForm(KestrovaUnit::TKestrovaWindow& form);
 // A "Window" button of the properties dialog with a menu of them, for what the dialog shows;

@@ -4,10 +4,11 @@
 // nodes) hold the truth the program reads; a peer only mirrors it on screen and reports what the
 // user does back to its model object.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "ui/callback.h"
 
 namespace ui {
 
@@ -161,7 +162,7 @@ class Backend {
   virtual void SetClipboardText(const std::string& text) = 0;
   virtual std::string ClipboardText() = 0;
   // Calls tick every interval until the peer is destroyed.
-  virtual std::unique_ptr<Peer> StartTimer(int intervalMs, std::function<void()> tick) = 0;
+  virtual std::unique_ptr<Peer> StartTimer(int intervalMs, Callback<void()> tick) = 0;
   // A frame's windows, hidden: they take no input and no focus, and go with the peer.
   virtual std::unique_ptr<FramePeer> CreateFrame() = 0;
   // All mouse input to sink, the pointer a crosshair, until EndCapture or a cancel; raises an

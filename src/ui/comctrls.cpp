@@ -185,17 +185,17 @@ void TTreeView::Expand(TTreeNode* node) {
 void TTreeView::SetImages(const TImageList& images) { tree_->SetImages(images.Handle()); }
 
 void TTreeView::DoClick() {
-  if (OnClick) Application->Guard([&] { OnClick(this); });
+  Application->Raise(OnClick, this);
 }
 
 void TTreeView::DoDoubleClick() {
-  if (OnDblClick) Application->Guard([&] { OnDblClick(this); });
+  Application->Raise(OnDblClick, this);
 }
 
 void TTreeView::DoChange(TTreeNode* node) {
   if (node && node->Deleting()) node = nullptr;
   reported_ = node;
-  if (OnChange) Application->Guard([&] { OnChange(this, node); });
+  Application->Raise(OnChange, this, node);
 }
 
 void TTreeView::CheckSelection() {
@@ -205,9 +205,7 @@ void TTreeView::CheckSelection() {
 
 bool TTreeView::DoExpanding(TTreeNode* node) {
   bool allow = true;
-  if (node && !node->Deleting() && OnExpanding) {
-    Application->Guard([&] { OnExpanding(this, node, allow); });
-  }
+  if (node && !node->Deleting()) Application->Raise(OnExpanding, this, node, allow);
   return allow;
 }
 
@@ -230,9 +228,7 @@ void TTreeView::DoContextKey() {
 
 TNodeLook TTreeView::DoCustomDrawItem(TTreeNode* node) {
   TNodeLook look;
-  if (node && !node->Deleting() && OnCustomDrawItem) {
-    Application->Guard([&] { OnCustomDrawItem(this, node, look); });
-  }
+  if (node && !node->Deleting()) Application->Raise(OnCustomDrawItem, this, node, look);
   return look;
 }
 

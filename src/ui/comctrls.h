@@ -2,7 +2,6 @@
 // The tree view and its node collection. The nodes are our own objects; the control only shows
 // them. Reading the tree (counts, order, parents, texts) never asks the control.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -140,10 +139,10 @@ class TTreeView : public TControl {
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
   TPopupMenu* PopupMenu = nullptr;  // opened by a right click and the context-menu keys
-  std::function<void(TComponent* sender, TTreeNode* node)> OnChange;
-  std::function<void(TComponent* sender, TTreeNode* node, bool& allowExpansion)> OnExpanding;
+  Callback<void(TComponent* sender, TTreeNode* node)> OnChange;
+  Callback<void(TComponent* sender, TTreeNode* node, bool& allowExpansion)> OnExpanding;
   // Asked as each node is about to be painted.
-  std::function<void(TComponent* sender, TTreeNode* node, TNodeLook& look)> OnCustomDrawItem;
+  Callback<void(TComponent* sender, TTreeNode* node, TNodeLook& look)> OnCustomDrawItem;
 
   // Reported by the backend. Each runs its handler inside the application's error boundary, so
   // an error stops the handler and nothing else, whatever the window system was doing.

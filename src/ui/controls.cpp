@@ -147,7 +147,7 @@ TMemo::TMemo(TComponent* owner, TWinControl* parent, const ControlLayout& layout
 }
 
 void TBitBtn::Click() {
-  if (Enabled() && OnClick) Application->Guard([&] { OnClick(this); });
+  if (Enabled()) Application->Raise(OnClick, this);
 }
 
 TImageList::TImageList(TComponent* owner, std::string name, int size, std::vector<int> bitmapIds)

@@ -1,7 +1,6 @@
 #pragma once
 // Components and the plain controls of a form: panel, label, bitmap button, image list.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +14,7 @@ class TWinControl;
 class TLabel;
 class TTreeView;
 class TPopupMenu;
-using TNotifyEvent = std::function<void(TComponent* sender)>;
+using TNotifyEvent = Callback<void(TComponent* sender)>;
 
 // A component is owned by another and deleted with it; the owner lists what it owns in the order
 // of creation, and a component leaves that list when it goes, also one whose construction fails.

@@ -20,7 +20,7 @@ void TFindDialog::DoFind(const std::string& text, bool matchCase, bool down) {
   FindText = text;
   MatchCase = matchCase;
   Down = down;
-  if (OnFind) Application->Guard([&] { OnFind(this); });
+  Application->Raise(OnFind, this);
 }
 
 void TFindDialog::DoClose() { peer_.reset(); }

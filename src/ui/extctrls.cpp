@@ -9,11 +9,7 @@ namespace ui {
 void TTimer::SetEnabled(bool enabled) {
   peer_.reset();
   if (!enabled) return;
-  peer_ = Application->Ui().StartTimer(Interval, [this] {
-    Application->Guard([this] {
-      if (OnTimer) OnTimer(this);
-    });
-  });
+  peer_ = Application->Ui().StartTimer(Interval, [this] { Application->Raise(OnTimer, this); });
 }
 
 void TScreenFrame::Show(const Bounds& screen) {
@@ -51,25 +47,19 @@ void TMouseCapture::Stop() {
 
 void TMouseCapture::CaptureMove(int x, int y) {
   if (!active_) return;
-  Application->Guard([&] {
-    if (OnMove) OnMove(x, y);
-  });
+  Application->Raise(OnMove, x, y);
 }
 
 void TMouseCapture::CaptureClick(int x, int y) {
   if (!active_) return;
   Stop();
-  Application->Guard([&] {
-    if (OnClick) OnClick(x, y);
-  });
+  Application->Raise(OnClick, x, y);
 }
 
 void TMouseCapture::CaptureCancel() {
   if (!active_) return;
   Stop();
-  Application->Guard([&] {
-    if (OnCancel) OnCancel();
-  });
+  Application->Raise(OnCancel);
 }
 
 TFinder::TFinder(TComponent* owner, TWinControl* parent, const ControlLayout& layout,
@@ -98,25 +88,19 @@ void TFinder::End() {
 
 void TFinder::CaptureMove(int x, int y) {
   if (!dragging_) return;
-  Application->Guard([&] {
-    if (OnDragMove) OnDragMove(x, y);
-  });
+  Application->Raise(OnDragMove, x, y);
 }
 
 void TFinder::CaptureClick(int x, int y) {
   if (!dragging_) return;
   End();
-  Application->Guard([&] {
-    if (OnDrop) OnDrop(x, y);
-  });
+  Application->Raise(OnDrop, x, y);
 }
 
 void TFinder::CaptureCancel() {
   if (!dragging_) return;
   End();
-  Application->Guard([&] {
-    if (OnDragCancel) OnDragCancel(this);
-  });
+  Application->Raise(OnDragCancel, this);
 }
 
 }  // namespace ui

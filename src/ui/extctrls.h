@@ -1,6 +1,5 @@
 #pragma once
 // A timer, frame windows on the screen and the mouse captured by a form.
-#include <functional>
 #include <memory>
 
 #include "ui/controls.h"
@@ -46,9 +45,9 @@ class TMouseCapture : private CaptureSink {
   void Stop();  // ends it without an event
   bool Active() const { return active_; }
 
-  std::function<void(int x, int y)> OnMove;   // screen pixels
-  std::function<void(int x, int y)> OnClick;  // the capture has ended
-  std::function<void()> OnCancel;             // the capture has ended
+  Callback<void(int x, int y)> OnMove;   // screen pixels
+  Callback<void(int x, int y)> OnClick;  // the capture has ended
+  Callback<void()> OnCancel;             // the capture has ended
 
  private:
   void CaptureMove(int x, int y) override;
@@ -77,9 +76,9 @@ class TFinder : public TControl, public CaptureSink {
   bool Dragging() const { return dragging_; }
 
   TNotifyEvent OnDragStart;
-  std::function<void(int x, int y)> OnDragMove;  // screen pixels
-  std::function<void(int x, int y)> OnDrop;      // the drag has ended
-  TNotifyEvent OnDragCancel;                     // the drag has ended
+  Callback<void(int x, int y)> OnDragMove;  // screen pixels
+  Callback<void(int x, int y)> OnDrop;      // the drag has ended
+  TNotifyEvent OnDragCancel;                // the drag has ended
 
   // Reported by the backend: the left button pressed on the picture; then the sink's calls.
   void DoPress();

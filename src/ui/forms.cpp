@@ -123,7 +123,7 @@ void TApplication::Terminate() {
   backend_.Terminate();
 }
 
-bool TApplication::Guard(const std::function<void()>& fn) {
+bool TApplication::Guarded(const Callback<void()>& fn) {
   try {
     fn();
     return true;

@@ -1,8 +1,8 @@
 #pragma once
 // Forms, the screen and the application object.
-#include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "os/system.h"
 #include "ui/controls.h"
@@ -56,8 +56,8 @@ class TForm : public TWinControl {
   TBitBtn* CancelButton = nullptr;  // pressed by Esc
 
   TNotifyEvent OnCreate;
-  std::function<void(TComponent* sender, bool& canClose)> OnCloseQuery;
-  std::function<void(TComponent* sender, TCloseAction& action)> OnClose;
+  Callback<void(TComponent* sender, bool& canClose)> OnCloseQuery;
+  Callback<void(TComponent* sender, TCloseAction& action)> OnClose;
 
  private:
   void SetBound(int Bounds::*edge, int value);
@@ -118,11 +118,22 @@ class TApplication {
 
   // The one boundary between the window system and the program's handlers, used where the
   // class library raises an event and around the program's start: an error raised inside fn is
-  // shown in a message box, and the program goes on. Gives whether fn ran to its end.
-  bool Guard(const std::function<void()>& fn);
+  // shown in a message box, and the program goes on. Gives whether fn ran to its end. fn is
+  // called where it is, whatever it captures.
+  template <class F>
+  bool Guard(F&& fn) {
+    return Guarded([&fn] { fn(); });
+  }
+  // Runs an event's handler, when it has one, inside the boundary; the events of one kind share
+  // the code that does it.
+  template <class... Args>
+  void Raise(const Callback<void(Args...)>& event, std::type_identity_t<Args>... args) {
+    if (event) Guard([&] { event(args...); });
+  }
   void ShowException(const std::exception& error);
 
  private:
+  bool Guarded(const Callback<void()>& fn);
   void Created(TForm& form);
   Backend& backend_;
   os::Platform platform_;

@@ -36,19 +36,18 @@ std::string StripHotKey(const std::string& caption) {
 }
 
 void TMenuItem::Click() {
-  if (Enabled && OnClick) Application->Guard([&] { OnClick(nullptr); });
+  if (Enabled) Application->Raise(OnClick, nullptr);
 }
 
-TMenuItem* TPopupMenu::Add(std::string caption, TShortCut shortCut, TNotifyEvent onClick,
-                           TEnabledTest enabledWhen) {
-  return Insert(Count(), std::move(caption), shortCut, std::move(onClick), std::move(enabledWhen));
+TMenuItem* TPopupMenu::Add(const char* caption, TShortCut shortCut, const TNotifyEvent& onClick,
+                           const TEnabledTest& enabledWhen) {
+  return Insert(Count(), caption, shortCut, onClick, enabledWhen);
 }
 
-TMenuItem* TPopupMenu::Insert(int index, std::string caption, TShortCut shortCut,
-                              TNotifyEvent onClick, TEnabledTest enabledWhen) {
+TMenuItem* TPopupMenu::Insert(int index, const char* caption, TShortCut shortCut,
+                              const TNotifyEvent& onClick, const TEnabledTest& enabledWhen) {
   if (index < 0 || index > Count()) index = Count();
-  auto item = std::make_unique<TMenuItem>(std::move(caption), shortCut, std::move(onClick),
-                                          std::move(enabledWhen));
+  auto item = std::make_unique<TMenuItem>(caption, shortCut, onClick, enabledWhen);
   return items_.insert(items_.begin() + index, std::move(item))->get();
 }
 
@@ -93,8 +92,7 @@ bool TPopupMenu::IsShortCut(TShortCut shortCut) {
     }
     if (!greyed) greyed = item.get();
   }
-  if (greyed && greyed->OnGreyedShortCut)
-    Application->Guard([&] { greyed->OnGreyedShortCut(nullptr); });
+  if (greyed) Application->Raise(greyed->OnGreyedShortCut, nullptr);
   return greyed != nullptr;
 }
 

@@ -3,7 +3,6 @@
 // items to; the form runs an item's click when its shortcut is pressed, whichever of the form's
 // controls has the focus.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,15 +42,15 @@ std::string StripHotKey(const std::string& caption);
 std::string ShortCutToText(TShortCut shortCut);
 
 // Whether an item applies now; asked each time the menu opens or a shortcut is pressed.
-using TEnabledTest = std::function<bool()>;
+using TEnabledTest = Callback<bool()>;
 // Whether an item shows a check; asked each time the menu opens.
-using TCheckedTest = std::function<bool()>;
+using TCheckedTest = Callback<bool()>;
 
 class TMenuItem {
  public:
-  TMenuItem(std::string caption, TShortCut shortCut, TNotifyEvent onClick, TEnabledTest enabledWhen)
-      : Caption(std::move(caption)), ShortCut(shortCut), OnClick(std::move(onClick)),
-        EnabledWhen(std::move(enabledWhen)) {}
+  TMenuItem(const char* caption, TShortCut shortCut, const TNotifyEvent& onClick,
+            const TEnabledTest& enabledWhen)
+      : Caption(caption), ShortCut(shortCut), OnClick(onClick), EnabledWhen(enabledWhen) {}
   bool IsLine() const { return Caption == "-"; }
   // Runs OnClick when the item is enabled.
   void Click();
@@ -74,10 +73,10 @@ class TPopupMenu : public TComponent {
   TPopupMenu* AsPopupMenu() override { return this; }
 
   // Appends an item, or inserts it before the item at index; gives it.
-  TMenuItem* Add(std::string caption, TShortCut shortCut, TNotifyEvent onClick,
-                 TEnabledTest enabledWhen = nullptr);
-  TMenuItem* Insert(int index, std::string caption, TShortCut shortCut, TNotifyEvent onClick,
-                    TEnabledTest enabledWhen = nullptr);
+  TMenuItem* Add(const char* caption, TShortCut shortCut, const TNotifyEvent& onClick,
+                 const TEnabledTest& enabledWhen = nullptr);
+  TMenuItem* Insert(int index, const char* caption, TShortCut shortCut,
+                    const TNotifyEvent& onClick, const TEnabledTest& enabledWhen = nullptr);
   TMenuItem* AddSeparator() { return Add("-", {}, nullptr); }
   int Count() const { return static_cast<int>(items_.size()); }
   TMenuItem* Items(int index) const { return items_[index].get(); }

@@ -494,6 +494,20 @@ TEST_F(Win32Backstop, AnErrorInATimersProcedureIsShownAndTheTimerGoesOn) {
   EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"tick refused"});
 }
 
+// A tick may stop its own timer: that one ticks no more, and the others go on.
+TEST_F(Win32Backstop, ATickThatStopsItsOwnTimerLeavesTheOthersTicking) {
+  std::unique_ptr<ui::Peer> first, second;
+  int firstTicks = 0, secondTicks = 0;
+  first = backend->StartTimer(10, [&] {
+    ++firstTicks;
+    first.reset();
+  });
+  second = backend->StartTimer(10, [&] { ++secondTicks; });
+  EXPECT_TRUE(PumpUntil([&] { return secondTicks >= 5; })) << secondTicks << " ticks";
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(firstTicks, 1);
+}
+
 TEST_F(Win32Backstop, AnErrorInTheCapturesProcedureIsShownAndTheCaptureGoesOn) {
   MessageBoxes boxes;
   RaisingCapture sink;

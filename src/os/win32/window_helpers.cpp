@@ -8,7 +8,8 @@ namespace os::win32 {
 namespace {
 
 struct Request {
-  std::function<void()> work;
+  ui::Callback<void()> work;
+  std::shared_ptr<void> state;  // what work uses
   bool done = false;
 };
 
@@ -63,7 +64,8 @@ DWORD WINAPI Serve(void* parameter) {
 
 }  // namespace
 
-bool AskWindow(HWND window, unsigned timeoutMs, WhenBusy whenBusy, std::function<void()> work) {
+bool AskWindow(HWND window, unsigned timeoutMs, WhenBusy whenBusy, ui::Callback<void()> work,
+               std::shared_ptr<void> state) {
   const DWORD thread = GetWindowThreadProcessId(window, nullptr);
   if (!thread) return false;
   // This thread's own window answers at once, and only while this thread does not wait.
@@ -73,7 +75,8 @@ bool AskWindow(HWND window, unsigned timeoutMs, WhenBusy whenBusy, std::function
   }
   Helpers& h = TheHelpers();
   auto request = std::make_shared<Request>();
-  request->work = std::move(work);
+  request->work = work;
+  request->state = std::move(state);
   Locked locked(h.lock);
   auto [queue, fresh] = h.queues.try_emplace(thread);
   if (!fresh && whenBusy == WhenBusy::giveUp) return false;

@@ -7,7 +7,9 @@
 // helper is still waiting on it go behind the one it waits on, or are given up at once.
 #include <windows.h>
 
-#include <functional>
+#include <memory>
+
+#include "ui/callback.h"
 
 namespace os::win32 {
 
@@ -19,9 +21,10 @@ enum class WhenBusy {
 
 // Runs work on the helper of the window's thread (its own thread when the window is the
 // caller's) and gives whether it has run within timeoutMs. Work not run by then still runs
-// later, unless it was given up; what it captures must outlive it (capture by value).
-// False for a window that is gone.
-bool AskWindow(HWND window, unsigned timeoutMs, WhenBusy whenBusy, std::function<void()> work);
+// later, unless it was given up; what it works on must outlive it: state is kept until it has
+// run, and work captures a pointer to it. False for a window that is gone.
+bool AskWindow(HWND window, unsigned timeoutMs, WhenBusy whenBusy, ui::Callback<void()> work,
+               std::shared_ptr<void> state = nullptr);
 
 // How many helper threads are running now.
 int HelperCount();

@@ -141,7 +141,7 @@ bool RealWindowManager::GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxL
   const std::size_t longest = static_cast<std::size_t>(std::max(maxLength, 0));
   // A read while an earlier request still waits on the window's thread is given up: it could
   // only queue behind it and add nothing to what that one will tell.
-  const bool ran = AskWindow(w, timeoutMs, WhenBusy::giveUp, [=] {
+  const auto read = [w, timeoutMs, longest, answer = answer.get()] {
     constexpr UINT kFlags = SMTO_ABORTIFHUNG | SMTO_BLOCK;
     DWORD_PTR length = 0;
     if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, kFlags, timeoutMs, &length)) return;
@@ -155,7 +155,8 @@ bool RealWindowManager::GetTextTimeout(Hwnd window, unsigned timeoutMs, int maxL
     const std::size_t units = std::min(buffer.size(), buffer.find(L'\0'));
     answer->text = NarrowRead(buffer.data(), units, units == longest);
     answer->answered = true;
-  });
+  };
+  const bool ran = AskWindow(w, timeoutMs, WhenBusy::giveUp, read, answer);
   if (!ran || !answer->answered) return false;
   text = std::move(answer->text);
   return true;
@@ -196,20 +197,25 @@ SendResult RealWindowManager::SendMessageWithin(Hwnd window, unsigned message,
                                                 unsigned timeoutMs, std::uint32_t* result) {
   *result = 0;
   struct Answer {
+    unsigned message;
+    std::uint32_t wParam, lParam;
     DWORD_PTR result = 0;
     SendResult answer = SendResult::timedOut;
   };
-  auto answer = std::make_shared<Answer>();  // the helper may outlive the wait for it
+  // What is sent and what came back, shared: the helper may outlive the wait for it.
+  auto answer = std::make_shared<Answer>(Answer{message, wParam, lParam});
   const HWND w = ToHwnd(window);
   // Given up, as a text read is, while an earlier request still waits on the window's thread.
-  const bool ran = AskWindow(w, timeoutMs, WhenBusy::giveUp, [=] {
+  const auto send = [w, timeoutMs, answer = answer.get()] {
     SetLastError(0);
-    if (SendMessageTimeoutA(w, message, wParam, static_cast<LPARAM>(lParam),
-                            SMTO_ABORTIFHUNG | SMTO_BLOCK, timeoutMs, &answer->result))
+    if (SendMessageTimeoutA(w, answer->message, answer->wParam,
+                            static_cast<LPARAM>(answer->lParam), SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                            timeoutMs, &answer->result))
       answer->answer = SendResult::answered;
     else if (GetLastError() != ERROR_TIMEOUT)
       answer->answer = SendResult::refused;  // Wine (8.0): WM_GETFONT to another process, error 0
-  });
+  };
+  const bool ran = AskWindow(w, timeoutMs, WhenBusy::giveUp, send, answer);
   if (!ran) return ::IsWindow(w) ? SendResult::timedOut : SendResult::refused;
   if (answer->answer == SendResult::answered) *result = static_cast<std::uint32_t>(answer->result);
   return answer->answer;
@@ -347,12 +353,16 @@ Outcome RealWindowManager::Change(Hwnd window, const WindowChange& change, unsig
   if (!::IsWindow(w)) return {Outcome::Kind::gone};
   // Posted: waits on nothing.
   if (change.kind == WindowChange::Kind::close) return Make(w, change);
-  auto outcome = std::make_shared<Outcome>();
+  struct Ask {
+    WindowChange change;
+    Outcome outcome;
+  };
+  auto ask = std::make_shared<Ask>(Ask{change, {}});  // kept as long as the helper needs it
   const bool made = AskWindow(w, timeoutMs, WhenBusy::queue,
-                              [w, change, outcome] { *outcome = Make(w, change); });
+                              [w, ask = ask.get()] { ask->outcome = Make(w, ask->change); }, ask);
   if (!made)
     return {::IsWindow(w) ? Outcome::Kind::pending : Outcome::Kind::gone};
-  return *outcome;
+  return ask->outcome;
 }
 
 Outcome RealWindowManager::EndProcess(std::uint32_t processId) {

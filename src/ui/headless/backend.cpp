@@ -407,8 +407,8 @@ void HeadlessBackend::SetClipboardText(const std::string& text) {
   clipboard = text;
 }
 
-std::unique_ptr<Peer> HeadlessBackend::StartTimer(int, std::function<void()> tick) {
-  timers_.push_back({++lastId_, std::move(tick)});
+std::unique_ptr<Peer> HeadlessBackend::StartTimer(int, Callback<void()> tick) {
+  timers_.push_back({++lastId_, tick});
   return std::make_unique<TimerPeer>(*this, lastId_);
 }
 

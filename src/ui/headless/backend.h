@@ -122,7 +122,7 @@ class HeadlessBackend final : public Backend {
   int TrackPopupMenu(const std::vector<MenuLine>& lines, int x, int y) override;
   void SetClipboardText(const std::string& text) override;
   std::string ClipboardText() override { return clipboard; }
-  std::unique_ptr<Peer> StartTimer(int intervalMs, std::function<void()> tick) override;
+  std::unique_ptr<Peer> StartTimer(int intervalMs, Callback<void()> tick) override;
   std::unique_ptr<FramePeer> CreateFrame() override;
   void BeginCapture(TForm& form, CaptureSink& sink) override;
   void EndCapture() override { capture_ = nullptr; }
@@ -155,7 +155,7 @@ class HeadlessBackend final : public Backend {
   TFindDialog* findDialog_ = nullptr;
   struct Timer {
     int id;
-    std::function<void()> tick;
+    Callback<void()> tick;
   };
   std::vector<Timer> timers_;
   std::map<int, Bounds> frames_;

@@ -73,7 +73,7 @@ class Win32Backend final : public Backend {
   int TrackPopupMenu(const std::vector<MenuLine>& lines, int x, int y) override;
   void SetClipboardText(const std::string& text) override;
   std::string ClipboardText() override;
-  std::unique_ptr<Peer> StartTimer(int intervalMs, std::function<void()> tick) override;
+  std::unique_ptr<Peer> StartTimer(int intervalMs, Callback<void()> tick) override;
   std::unique_ptr<FramePeer> CreateFrame() override;
   void BeginCapture(TForm& form, CaptureSink& sink) override;
   void EndCapture() override;

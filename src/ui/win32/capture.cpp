@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <map>
+#include <vector>
 
 #include "os/win32/utf8.h"
 #include "ui/forms.h"
@@ -99,42 +99,44 @@ class Frame final : public FramePeer {
   int width_ = 0, height_ = 0;  // the region's
 };
 
-// Timers by the system's id: a timer message that comes after its timer was stopped finds
-// nothing.
-std::map<UINT_PTR, std::function<void()>>& Timers() {
-  static std::map<UINT_PTR, std::function<void()>> timers;
-  return timers;
-}
-
-void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
-  auto it = Timers().find(id);
-  if (it == Timers().end()) return;
-  auto tick = it->second;  // the tick may stop its own timer
-  tick();
-}
-
 class Timer final : public Peer {
  public:
-  Timer(int intervalMs, std::function<void()> tick)
-      : id_(SetTimer(nullptr, 0, static_cast<UINT>(intervalMs), Backstop<TimerProc>)) {
+  Timer(int intervalMs, Callback<void()> tick) : tick_(tick) {
+    Running().reserve(Running().size() + 1);  // before the timer is set: nothing to undo
+    id_ = SetTimer(nullptr, 0, static_cast<UINT>(intervalMs), Backstop<Tick>);
     if (!id_) throw Exception("Not enough timers available");
-    Timers()[id_] = std::move(tick);
+    Running().push_back(this);
   }
   ~Timer() override {
     KillTimer(nullptr, id_);
-    Timers().erase(id_);
+    std::erase(Running(), this);
   }
 
  private:
-  UINT_PTR id_;
+  // The timers running now, a few at most: a timer message that comes after its timer was
+  // stopped finds nothing.
+  static std::vector<Timer*>& Running() {
+    static std::vector<Timer*> running;
+    return running;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
+    for (Timer* timer : Running()) {
+      if (timer->id_ != id) continue;
+      const Callback<void()> tick = timer->tick_;  // the tick may stop its own timer
+      tick();
+      return;
+    }
+  }
+  Callback<void()> tick_;
+  UINT_PTR id_ = 0;
 };
 
 }  // namespace
 
 // ---- Timers and frames ----
 
-std::unique_ptr<Peer> Win32Backend::StartTimer(int intervalMs, std::function<void()> tick) {
-  return std::make_unique<Timer>(intervalMs, std::move(tick));
+std::unique_ptr<Peer> Win32Backend::StartTimer(int intervalMs, Callback<void()> tick) {
+  return std::make_unique<Timer>(intervalMs, tick);
 }
 
 std::unique_ptr<FramePeer> Win32Backend::CreateFrame() { return std::make_unique<Frame>(instance_); }
