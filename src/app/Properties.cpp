@@ -1,6 +1,8 @@
 // The properties dialog, and the main form's commands that open it.
 #include "app/Properties.h"
 
+#include <algorithm>
+
 #include "app/ClassInfo.h"
 #include "app/Commands.h"
 #include "app/KestrovaUnit.h"
@@ -100,9 +102,16 @@ void TKestrovaWindow::PropertiesClick(TComponent*) {
   if (!PropertiesForm) {
     ui::Application->CreateForm(PropertiesForm);
     WindowActions::AddToProperties(*PropertiesForm);
-    // Over the form, as a dialog opens over its owner; later it stays where the user put it.
-    PropertiesForm->SetLeft(Left() + (Width() - PropertiesForm->Width()) / 2);
-    PropertiesForm->SetTop(Top() + (Height() - PropertiesForm->Height()) / 2);
+    // Over the form, as a dialog opens over its owner, but on the screen: a title bar out of
+    // it could not be taken to move the dialog. Later it stays where the user put it.
+    const ui::Bounds screen = ui::Application->Screen().Desktop();
+    auto within = [](int at, int size, int start, int length) {
+      return std::max(start, std::min(at, start + length - size));
+    };
+    PropertiesForm->SetLeft(within(Left() + (Width() - PropertiesForm->Width()) / 2,
+                                   PropertiesForm->Width(), screen.left, screen.width));
+    PropertiesForm->SetTop(within(Top() + (Height() - PropertiesForm->Height()) / 2,
+                                  PropertiesForm->Height(), screen.top, screen.height));
   }
   PropertiesForm->ShowProperties(target, TV->Selected()->Text());
   PropertiesForm->Show();

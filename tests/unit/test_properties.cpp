@@ -398,6 +398,30 @@ TEST_F(Properties, DetailsAreThePanelsLabelsInReadingOrder) {
             "Height 200\r\n");
 }
 
+// Over a form at a corner of the screen (or larger than it), the dialog stays on the screen:
+// a title bar above its top edge could not be taken to move it.
+TEST_F(Properties, TheDialogOpensOnTheScreenOverAFormAtItsEdge) {
+  using KestrovaUnit::PropertiesForm;
+  const ui::Bounds screen = ui::Application->Screen().Desktop();
+  for (const bool farCorner : {false, true}) {
+    SCOPED_TRACE(farCorner ? "bottom right" : "top left");
+    PropertiesForm = nullptr;  // a new dialog, placed anew; the application keeps the old one
+    form->SetWidth(120);
+    form->SetHeight(90);
+    form->SetLeft(farCorner ? screen.left + screen.width - 120 : screen.left);
+    form->SetTop(farCorner ? screen.top + screen.height - 90 : screen.top);
+    Update();
+    ui.SelectNode(*form->TV, ChildFor(WindowsNode, owned));
+    form->PropertiesClick(form);
+    ASSERT_NE(PropertiesForm, nullptr);
+    ASSERT_GT(PropertiesForm->Width(), form->Width());  // centred, it would stand out of it
+    EXPECT_GE(PropertiesForm->Left(), screen.left);
+    EXPECT_GE(PropertiesForm->Top(), screen.top);
+    EXPECT_LE(PropertiesForm->Left() + PropertiesForm->Width(), screen.left + screen.width);
+    EXPECT_LE(PropertiesForm->Top() + PropertiesForm->Height(), screen.top + screen.height);
+  }
+}
+
 TEST_F(Properties, TheDialogShowsReadsAgainAndHides) {
   using KestrovaUnit::PropertiesForm;
   Update();
@@ -408,6 +432,8 @@ TEST_F(Properties, TheDialogShowsReadsAgainAndHides) {
 
   ui.SelectNode(*form->TV, ChildFor(WindowsNode, owned));
   EXPECT_TRUE(form->HasProperties());
+  form->SetLeft(400);  // room on every side for the dialog over it
+  form->SetTop(300);
   form->PropertiesClick(form);
   ASSERT_NE(PropertiesForm, nullptr);
   EXPECT_TRUE(PropertiesForm->Visible());
