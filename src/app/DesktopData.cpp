@@ -130,8 +130,42 @@ void WindowLines(std::string& out, int depth, const WindowData& w) {
   for (const WindowData& child : w.children) WindowLines(out, depth + 1, child);
 }
 
-std::string Field(const char* name, std::uint32_t value) {
-  return std::string(name) + " = " + ui::UIntToStr(value);
+// A record's numbers in the tree's order, each a "name = value" line: one of the two members.
+template <class T>
+struct Number {
+  const char* name;
+  std::uint32_t T::*member;
+  std::int32_t T::*signedMember = nullptr;
+};
+using M = os::ModuleEntry32;
+using P = os::ProcessEntry32;
+const Number<M> kModuleLines[] = {
+    {"dwSize", &M::dwSize},           {"th32ModuleID", &M::th32ModuleID},
+    {"th32ProcessID", &M::th32ProcessID}, {"GlblcntUsage", &M::GlblcntUsage},
+    {"ProccntUsage", &M::ProccntUsage}, {"modBaseSize", &M::modBaseSize},
+};
+const Number<P> kProcessLines[] = {
+    {"dwSize", &P::dwSize},
+    {"dwFlags", &P::dwFlags},
+    {"cntUsage", &P::cntUsage},
+    {"cntThreads", &P::cntThreads},
+    {"th32ModuleID", &P::th32ModuleID},
+    {"th32ProcessID", &P::th32ProcessID},
+    {"pcPriClassBase", nullptr, &P::pcPriClassBase},
+    {"th32DefaultHeapID", &P::th32DefaultHeapID},
+    {"th32ParentProcessID", &P::th32ParentProcessID},
+};
+
+// A record's node, its numbers and its path, which ends the list.
+template <class T, std::size_t N>
+void RecordLines(std::string& out, const std::string& name, const T& record,
+                 const Number<T> (&numbers)[N], const std::string& path) {
+  Line(out, 1, KestrovaUnit::FileNamePart(name));
+  for (const Number<T>& n : numbers) {
+    Line(out, 2, std::string(n.name) + " = " +
+                     (n.member ? ui::UIntToStr(record.*n.member) : ui::IntToStr(record.*n.signedMember)));
+  }
+  Line(out, 2, path);
 }
 
 }  // namespace
@@ -173,33 +207,16 @@ Desktop Read(const ReadOptions& options) {
 
 std::string TreeText(const Desktop& desktop) {
   using KestrovaUnit::FieldText;
-  using KestrovaUnit::FileNamePart;
   std::string out;
   Line(out, 0, "Modules");
-  for (const os::ModuleEntry32& m : desktop.modules) {
-    Line(out, 1, FileNamePart(FieldText(m.szModule)));
-    for (const std::string& field :
-         {Field("dwSize", m.dwSize), Field("th32ModuleID", m.th32ModuleID),
-          Field("th32ProcessID", m.th32ProcessID), Field("GlblcntUsage", m.GlblcntUsage),
-          Field("ProccntUsage", m.ProccntUsage), Field("modBaseSize", m.modBaseSize),
-          FieldText(m.szExePath)}) {
-      Line(out, 2, field);
-    }
-  }
+  for (const M& m : desktop.modules)
+    RecordLines(out, FieldText(m.szModule), m, kModuleLines, FieldText(m.szExePath));
   Line(out, 0, "Windows");
   for (const WindowData& w : desktop.windows) WindowLines(out, 1, w);
   Line(out, 0, "Processes");
-  for (const os::ProcessEntry32& p : desktop.processes) {
-    Line(out, 1, FileNamePart(FieldText(p.szExeFile)));
-    for (const std::string& field :
-         {Field("dwSize", p.dwSize), Field("dwFlags", p.dwFlags), Field("cntUsage", p.cntUsage),
-          Field("cntThreads", p.cntThreads), Field("th32ModuleID", p.th32ModuleID),
-          Field("th32ProcessID", p.th32ProcessID),
-          "pcPriClassBase = " + ui::IntToStr(p.pcPriClassBase),
-          Field("th32DefaultHeapID", p.th32DefaultHeapID),
-          Field("th32ParentProcessID", p.th32ParentProcessID), FieldText(p.szExeFile)}) {
-      Line(out, 2, field);
-    }
+  for (const P& p : desktop.processes) {
+    const std::string file = FieldText(p.szExeFile);
+    RecordLines(out, file, p, kProcessLines, file);
   }
   return out;
 }
