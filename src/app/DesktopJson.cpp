@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <span>
 
 #include "app/DesktopData.h"
 #include "app/PropertyReaders.h"
@@ -101,8 +102,8 @@ void Put(Writer& w, const char* key, const std::string& text) {
   String(w, text);
 }
 
-template <class T, std::size_t N>
-void PutFields(Writer& w, T& record, const Field<T> (&fields)[N]) {
+template <class T>
+void PutFields(Writer& w, T& record, std::span<const Field<T>> fields) {
   for (const Field<T>& f : fields) {
     w.Key(f.name);
     switch (f.kind) {
@@ -112,7 +113,7 @@ void PutFields(Writer& w, T& record, const Field<T> (&fields)[N]) {
       case Kind::text: String(w, record.*f.text); break;
       case Kind::rect:
         w.StartObject();
-        PutFields(w, record.*f.rect, kRect);
+        PutFields<R>(w, record.*f.rect, kRect);
         w.EndObject();
         break;
       case Kind::chars: {
@@ -127,13 +128,13 @@ void PutFields(Writer& w, T& record, const Field<T> (&fields)[N]) {
 void PutWindow(Writer& w, const WindowData& window) {
   WindowData& d = const_cast<WindowData&>(window);  // the tables name members to change too
   w.StartObject();
-  PutFields(w, d, kWindowHead);
+  PutFields<W>(w, d, kWindowHead);
   w.Key("text");
   if (d.text) String(w, *d.text);
   else w.Null();
   Put(w, "styleNames", KestrovaUnit::StyleNames(d.style));
   Put(w, "exStyleNames", KestrovaUnit::ExStyleNames(d.exStyle));
-  PutFields(w, d, kWindowTail);
+  PutFields<W>(w, d, kWindowTail);
   w.Key("children");
   w.StartArray();
   for (const WindowData& child : d.children) PutWindow(w, child);
@@ -166,8 +167,8 @@ class Reader {
     return false;
   }
 
-  template <class T, std::size_t N>
-  bool Fields(const rapidjson::Value& object, T& record, const Field<T> (&fields)[N]) {
+  template <class T>
+  bool Fields(const rapidjson::Value& object, T& record, std::span<const Field<T>> fields) {
     if (!object.IsObject()) return Fail("a record");
     for (const Field<T>& f : fields) {
       const rapidjson::Value* v = Member(object, f.name);
@@ -182,7 +183,7 @@ class Reader {
         case Kind::text:
           if ((ok = v->IsString())) record.*f.text = Text(*v);
           break;
-        case Kind::rect: ok = Fields(*v, record.*f.rect, kRect); break;
+        case Kind::rect: ok = Fields<R>(*v, record.*f.rect, kRect); break;
         case Kind::chars:
           if ((ok = v->IsString())) {
             char* chars = f.chars(record);
@@ -198,22 +199,24 @@ class Reader {
   }
 
   bool Window(const rapidjson::Value& object, WindowData& d) {
-    if (!Fields(object, d, kWindowHead) || !Fields(object, d, kWindowTail)) return false;
+    if (!Fields<W>(object, d, kWindowHead) || !Fields<W>(object, d, kWindowTail)) return false;
     const rapidjson::Value* text = Member(object, "text");  // null: the program did not answer
     const rapidjson::Value* children = text ? Member(object, "children") : nullptr;
     if (!children) return false;
     if (text->IsString()) d.text = Text(*text);
     else if (!text->IsNull()) return Fail("text");
-    return List(*children, "children", d.children,
-                [this](const rapidjson::Value& v, WindowData& w) { return Window(v, w); });
+    return List(*children, "children", d.children, &Reader::Window);
   }
+  bool Process(const rapidjson::Value& object, P& p) { return Fields<P>(object, p, kProcess); }
+  bool Module(const rapidjson::Value& object, M& m) { return Fields<M>(object, m, kModule); }
 
-  template <class T, class ReadOne>
-  bool List(const rapidjson::Value& array, const char* name, std::vector<T>& out, ReadOne read) {
+  template <class T>
+  bool List(const rapidjson::Value& array, const char* name, std::vector<T>& out,
+            bool (Reader::*read)(const rapidjson::Value&, T&)) {
     if (!array.IsArray()) return Fail(name);
     out.resize(array.Size());
     for (rapidjson::SizeType i = 0; i < array.Size(); ++i) {
-      if (!read(array[i], out[i])) return false;
+      if (!(this->*read)(array[i], out[i])) return false;
     }
     return true;
   }
@@ -244,7 +247,7 @@ std::string ToJson(const Desktop& desktop) {
   w.StartArray();
   for (os::ProcessEntry32 p : desktop.processes) {
     w.StartObject();
-    PutFields(w, p, kProcess);
+    PutFields<P>(w, p, kProcess);
     Put(w, "executable", KestrovaUnit::FileNamePart(KestrovaUnit::FieldText(p.szExeFile)));
     w.EndObject();
   }
@@ -253,7 +256,7 @@ std::string ToJson(const Desktop& desktop) {
   w.StartArray();
   for (os::ModuleEntry32 m : desktop.modules) {
     w.StartObject();
-    PutFields(w, m, kModule);
+    PutFields<M>(w, m, kModule);
     w.EndObject();
   }
   w.EndArray();
@@ -266,8 +269,8 @@ std::optional<Desktop> FromJson(const std::string& json, std::string& error) {
   rapidjson::Document document;
   document.Parse<rapidjson::kParseNumbersAsStringsFlag>(json.data(), json.size());
   if (document.HasParseError()) {
-    error = "not JSON (at byte " +
-            ui::UIntToStr(static_cast<std::uint32_t>(document.GetErrorOffset())) + ")";
+    error = "not JSON (at byte ";
+    error.append(ui::UIntToStr(static_cast<std::uint32_t>(document.GetErrorOffset()))) += ')';
     return std::nullopt;
   }
   Reader reader(error);
@@ -275,38 +278,36 @@ std::optional<Desktop> FromJson(const std::string& json, std::string& error) {
     reader.Fail("format");
     return std::nullopt;
   }
-  const rapidjson::Value* format = reader.Member(document, "format");
+  // The members are looked up in their order, and the error is the first member's missing
+  // (Fail keeps the first) unless a wrong format or version, which are checked first, says
+  // otherwise.
+  const char* const names[] = {"format", "version", "taken", "windows", "processes", "modules"};
+  const rapidjson::Value* v[std::size(names)];
+  for (std::size_t i = 0; i < std::size(names); ++i) v[i] = reader.Member(document, names[i]);
+  const auto [format, version, taken, windows, processes, modules] = v;
   if (!format) return std::nullopt;
-  if (!format->IsString() || format->GetString() != std::string(kFormat)) {
-    error = std::string("not a desktop of this program (\"format\" is not \"") + kFormat + "\")";
+  if (!format->IsString() || std::strcmp(format->GetString(), kFormat) != 0) {
+    error = "not a desktop of this program (\"format\" is not \"";
+    error.append(kFormat) += "\")";
     return std::nullopt;
   }
-  std::uint32_t version = 0;
-  const rapidjson::Value* v = reader.Member(document, "version");
-  if (!v) return std::nullopt;
-  if (!ToNumber(*v, version) || version != kVersion) {
+  if (!version) return std::nullopt;
+  std::uint32_t number = 0;
+  if (!ToNumber(*version, number) || number != kVersion) {
     error = "a version this program does not read (it reads 1)";
     return std::nullopt;
   }
-  Desktop desktop;
-  const rapidjson::Value* taken = reader.Member(document, "taken");
-  const rapidjson::Value* windows = taken ? reader.Member(document, "windows") : nullptr;
-  const rapidjson::Value* processes = windows ? reader.Member(document, "processes") : nullptr;
-  const rapidjson::Value* modules = processes ? reader.Member(document, "modules") : nullptr;
-  if (!modules) return std::nullopt;
+  if (!modules || !processes || !windows || !taken) return std::nullopt;
   if (!taken->IsString()) {
     reader.Fail("taken");
     return std::nullopt;
   }
+  Desktop desktop;
   desktop.taken.assign(taken->GetString(), taken->GetStringLength());
-  const bool ok =
-      reader.List(*windows, "windows", desktop.windows,
-                  [&](const rapidjson::Value& o, WindowData& w) { return reader.Window(o, w); }) &&
-      reader.List(*processes, "processes", desktop.processes,
-                  [&](const rapidjson::Value& o, P& p) { return reader.Fields(o, p, kProcess); }) &&
-      reader.List(*modules, "modules", desktop.modules,
-                  [&](const rapidjson::Value& o, M& m) { return reader.Fields(o, m, kModule); });
-  if (!ok) return std::nullopt;
+  if (!reader.List(*windows, "windows", desktop.windows, &Reader::Window) ||
+      !reader.List(*processes, "processes", desktop.processes, &Reader::Process) ||
+      !reader.List(*modules, "modules", desktop.modules, &Reader::Module))
+    return std::nullopt;
   return desktop;
 }
 

@@ -211,6 +211,19 @@ TEST(DesktopJson, ADocumentOfAnotherKindIsRefusedWithWhy) {
       {"{\"format\": \"kestrova-desktop\", \"version\": 2}", "a version this program does not read"},
       {"{\"format\": \"kestrova-desktop\", \"version\": 1, \"taken\": \"\"}",
        "\"windows\" is missing"},
+      // The members in their order: a wrong format or version before a later one missing, a
+      // missing one before a member of the wrong kind.
+      {"{\"version\": 1}", "\"format\" is missing or of the wrong kind"},
+      {"{\"format\": \"other\"}",
+       "not a desktop of this program (\"format\" is not \"kestrova-desktop\")"},
+      {"{\"format\": \"kestrova-desktop\"}", "\"version\" is missing or of the wrong kind"},
+      {"{\"format\": \"kestrova-desktop\", \"version\": 1, \"windows\": [], \"modules\": []}",
+       "\"taken\" is missing"},
+      {"{\"format\": \"kestrova-desktop\", \"version\": 1, \"taken\": true, \"windows\": []}",
+       "\"processes\" is missing"},
+      {"{\"format\": \"kestrova-desktop\", \"version\": 1, \"taken\": true, \"windows\": [], "
+       "\"processes\": [], \"modules\": []}",
+       "\"taken\" is missing or of the wrong kind"},
       {"{\"format\": \"kestrova-desktop\", \"version\": 1, \"taken\": \"\", \"windows\": "
        "[{\"handle\": -4}], \"processes\": [], \"modules\": []}",
        "\"handle\" is missing or of the wrong kind"},
