@@ -26,7 +26,7 @@ std::string Hex(std::uint32_t value) {
 }
 std::string Handle(os::Hwnd h) { return ui::IntToStr(static_cast<std::int32_t>(h)); }
 std::string Quoted(const std::string& text) { return std::string(1, '"').append(text) += '"'; }
-std::string YesNo(bool value) { return value ? "Yes" : "No"; }
+std::string YesNo(std::uint32_t value) { return value ? "Yes" : "No"; }
 std::string RectText(const os::Rect& r) {
   using ui::IntToStr;
   std::string text = "(";  // a literal before the first + makes GCC 12 warn falsely here
@@ -39,27 +39,31 @@ std::string Text(const WindowData& w) {
          Handle(w.handle);
 }
 
+void Differ(std::vector<std::string>& out, const char* name, const std::string& before,
+            const std::string& after) {
+  std::string line = name;
+  out.push_back(line.append(": ").append(before).append(" -> ").append(after));
+}
+void Differ(std::vector<std::string>& out, const char* name, std::uint32_t before,
+            std::uint32_t after, std::string (*text)(std::uint32_t)) {
+  if (before != after) Differ(out, name, text(before), text(after));
+}
+
 // The values are compared first, and only those that differ written: most windows have none.
 std::vector<std::string> Differences(const Placed& a, const Placed& b) {
   std::vector<std::string> out;
-  auto differ = [&](const char* name, const auto& before, const auto& after, auto text) {
-    if (!(before == after))
-      out.push_back(std::string(name) + ": " + text(before) + " -> " + text(after));
-  };
   const WindowData &x = *a.window, &y = *b.window;
-  auto same = [](const os::Rect& r, const os::Rect& s) {
-    return r.left == s.left && r.top == s.top && r.right == s.right && r.bottom == s.bottom;
-  };
-  differ("Title", x.title, y.title, Quoted);
-  differ("Class", x.className, y.className, Quoted);
-  differ("Parent", a.parent, b.parent, Handle);
-  differ("Owner", x.owner, y.owner, Handle);
-  if (!same(x.window, y.window))
-    out.push_back("Window rectangle: " + RectText(x.window) + " -> " + RectText(y.window));
-  differ("Visible", x.visible, y.visible, YesNo);
-  differ("Enabled", x.enabled, y.enabled, YesNo);
-  differ("Styles", x.style, y.style, Hex);
-  differ("Extended styles", x.exStyle, y.exStyle, Hex);
+  if (x.title != y.title) Differ(out, "Title", Quoted(x.title), Quoted(y.title));
+  if (x.className != y.className) Differ(out, "Class", Quoted(x.className), Quoted(y.className));
+  Differ(out, "Parent", a.parent, b.parent, Handle);
+  Differ(out, "Owner", x.owner, y.owner, Handle);
+  const os::Rect &r = x.window, &s = y.window;
+  if (r.left != s.left || r.top != s.top || r.right != s.right || r.bottom != s.bottom)
+    Differ(out, "Window rectangle", RectText(r), RectText(s));
+  Differ(out, "Visible", x.visible, y.visible, YesNo);
+  Differ(out, "Enabled", x.enabled, y.enabled, YesNo);
+  Differ(out, "Styles", x.style, y.style, Hex);
+  Differ(out, "Extended styles", x.exStyle, y.exStyle, Hex);
   return out;
 }
 
