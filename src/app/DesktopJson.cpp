@@ -45,6 +45,21 @@ template <class T> constexpr Field<T> Text(const char* n, std::string T::*m) { r
 template <class T> constexpr Field<T> Rect(const char* n, os::Rect T::*m) { return {n, Kind::rect, {.rect = m}}; }
 template <class T> constexpr Field<T> Chars(const char* n, char* (*m)(T&), unsigned size) { return {n, Kind::chars, {.chars = m}, size}; }
 
+// Where a field's value is in the record: the code for each kind of value is written once,
+// for every type of record.
+template <class T>
+void* Address(T& record, const Field<T>& f) {
+  switch (f.kind) {
+    case Kind::number: return &(record.*f.number);
+    case Kind::integer: return &(record.*f.integer);
+    case Kind::flag: return &(record.*f.flag);
+    case Kind::text: return &(record.*f.text);
+    case Kind::rect: return &(record.*f.rect);
+    case Kind::chars: break;
+  }
+  return f.chars(record);
+}
+
 char* ExeFile(os::ProcessEntry32& p) { return p.szExeFile; }
 char* ModuleName(os::ModuleEntry32& m) { return m.szModule; }
 char* ModulePath(os::ModuleEntry32& m) { return m.szExePath; }
@@ -103,25 +118,32 @@ void Put(Writer& w, const char* key, const std::string& text) {
 }
 
 template <class T>
+void PutFields(Writer& w, T& record, std::span<const Field<T>> fields);
+
+void PutValue(Writer& w, Kind kind, void* at, unsigned size) {
+  switch (kind) {
+    case Kind::number: w.Uint(*static_cast<std::uint32_t*>(at)); break;
+    case Kind::integer: w.Int(*static_cast<std::int32_t*>(at)); break;
+    case Kind::flag: w.Bool(*static_cast<bool*>(at)); break;
+    case Kind::text: String(w, *static_cast<std::string*>(at)); break;
+    case Kind::rect:
+      w.StartObject();
+      PutFields<R>(w, *static_cast<R*>(at), kRect);
+      w.EndObject();
+      break;
+    case Kind::chars: {
+      const char* chars = static_cast<const char*>(at);
+      w.String(chars, static_cast<rapidjson::SizeType>(strnlen(chars, size)));
+      break;
+    }
+  }
+}
+
+template <class T>
 void PutFields(Writer& w, T& record, std::span<const Field<T>> fields) {
   for (const Field<T>& f : fields) {
     w.Key(f.name);
-    switch (f.kind) {
-      case Kind::number: w.Uint(record.*f.number); break;
-      case Kind::integer: w.Int(record.*f.integer); break;
-      case Kind::flag: w.Bool(record.*f.flag); break;
-      case Kind::text: String(w, record.*f.text); break;
-      case Kind::rect:
-        w.StartObject();
-        PutFields<R>(w, record.*f.rect, kRect);
-        w.EndObject();
-        break;
-      case Kind::chars: {
-        const char* chars = f.chars(record);
-        w.String(chars, static_cast<rapidjson::SizeType>(strnlen(chars, f.size)));
-        break;
-      }
-    }
+    PutValue(w, f.kind, Address(record, f), f.size);
   }
 }
 
@@ -173,28 +195,30 @@ class Reader {
     for (const Field<T>& f : fields) {
       const rapidjson::Value* v = Member(object, f.name);
       if (!v) return false;
-      bool ok = false;
-      switch (f.kind) {
-        case Kind::number: ok = ToNumber(*v, record.*f.number); break;
-        case Kind::integer: ok = ToNumber(*v, record.*f.integer); break;
-        case Kind::flag:
-          if ((ok = v->IsBool())) record.*f.flag = v->GetBool();
-          break;
-        case Kind::text:
-          if ((ok = v->IsString())) record.*f.text = Text(*v);
-          break;
-        case Kind::rect: ok = Fields<R>(*v, record.*f.rect, kRect); break;
-        case Kind::chars:
-          if ((ok = v->IsString())) {
-            char* chars = f.chars(record);
-            std::memset(chars, 0, f.size);
-            std::memcpy(chars, v->GetString(),
-                        std::min<std::size_t>(v->GetStringLength(), f.size - 1));
-          }
-          break;
-      }
-      if (!ok) return Fail(f.name);
+      if (!ReadValue(*v, f.kind, Address(record, f), f.size)) return Fail(f.name);
     }
+    return true;
+  }
+
+  bool ReadValue(const rapidjson::Value& v, Kind kind, void* at, unsigned size) {
+    switch (kind) {
+      case Kind::number: return ToNumber(v, *static_cast<std::uint32_t*>(at));
+      case Kind::integer: return ToNumber(v, *static_cast<std::int32_t*>(at));
+      case Kind::flag:
+        if (!v.IsBool()) return false;
+        *static_cast<bool*>(at) = v.GetBool();
+        return true;
+      case Kind::text:
+        if (!v.IsString()) return false;
+        *static_cast<std::string*>(at) = Text(v);
+        return true;
+      case Kind::rect: return Fields<R>(v, *static_cast<R*>(at), kRect);
+      case Kind::chars: break;
+    }
+    if (!v.IsString()) return false;
+    char* chars = static_cast<char*>(at);
+    std::memset(chars, 0, size);
+    std::memcpy(chars, v.GetString(), std::min<std::size_t>(v.GetStringLength(), size - 1));
     return true;
   }
 
