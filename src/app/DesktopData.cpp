@@ -36,10 +36,11 @@ class Reader {
 
   // A top-level window and its descendants, each level in the tree's order: the tree takes a
   // window's children from its descendants, last first, keeping those whose parent it is.
-  std::optional<WindowData> TopLevel(os::Hwnd h) {
+  // False for a window left out, or gone while it was read; w then holds nothing of use.
+  bool TopLevel(os::Hwnd h, WindowData& w) {
     processId_ = 0;
     threadId_ = wm_.GetWindowThreadProcessId(h, &processId_);
-    if (options_.leaveOut && processId_ == options_.leaveOut) return std::nullopt;
+    if (options_.leaveOut && processId_ == options_.leaveOut) return false;
     std::vector<os::Hwnd> all;
     kids_.clear();
     if (wm_.EnumChildWindows(h, Collect, reinterpret_cast<std::intptr_t>(&all))) {
@@ -49,15 +50,14 @@ class Reader {
         kids_[parent].push_back(*it);
       }
     }
-    return Window(h, true);
+    return Window(h, w, true);
   }
 
  private:
-  std::optional<WindowData> Window(os::Hwnd h, bool top = false, bool parentVisible = true) {
+  bool Window(os::Hwnd h, WindowData& w, bool top = false, bool parentVisible = true) {
     // A window gone already is not asked for its text; one that goes while it is read is
     // found so after it.
-    if (options_.texts && !wm_.IsWindow(h)) return std::nullopt;
-    WindowData w;
+    if (options_.texts && !wm_.IsWindow(h)) return false;
     w.handle = h;
     w.title = wm_.GetWindowTextUtf8(h);
     if (auto known = classes_.find(h); known != classes_.end()) w.className = known->second;
@@ -100,16 +100,15 @@ class Reader {
       if (top) w.owner = wm_.GetWindow(h, os::kGwOwner);
       w.visible = (w.style & kVisible) && parentVisible;
       w.enabled = !(w.style & kDisabled);
-      if (!wm_.GetWindowRect(h, &w.window)) return std::nullopt;
+      if (!wm_.GetWindowRect(h, &w.window)) return false;
     }
     if (auto found = kids_.find(h); found != kids_.end()) {
       for (os::Hwnd child : found->second) {
-        if (auto data = Window(child, false, w.visible)) w.children.push_back(std::move(*data));
+        if (!Window(child, w.children.emplace_back(), false, w.visible)) w.children.pop_back();
       }
     }
     // Destroyed while it was read: what was read belongs to no window.
-    if (options_.details && !wm_.IsWindow(h)) return std::nullopt;
-    return w;
+    return !options_.details || wm_.IsWindow(h);
   }
 
   const ReadOptions& options_;
@@ -183,17 +182,19 @@ Desktop Read(const ReadOptions& options) {
   // every fourth top-level window, fill it. The dump's readers ask programs for their texts
   // and remember those that did not answer, so the dump reads in turn.
   const std::size_t readers = options.details ? 1 : 4;
-  std::vector<std::optional<WindowData>> read(top.size());
+  std::vector<WindowData> read(top.size());  // handle 0: none read
   std::vector<std::function<void()>> tasks;
   for (std::size_t first = 0; first < readers && first < top.size(); ++first) {
     tasks.emplace_back([&, first] {
       Reader reader(options, classes);
-      for (std::size_t i = first; i < top.size(); i += readers) read[i] = reader.TopLevel(top[i]);
+      for (std::size_t i = first; i < top.size(); i += readers) {
+        if (!reader.TopLevel(top[i], read[i])) read[i].handle = 0;
+      }
     });
   }
   ui::Application->Os().system->RunTogether(tasks);
-  for (std::optional<WindowData>& data : read) {
-    if (data) desktop.windows.push_back(std::move(*data));
+  for (WindowData& data : read) {
+    if (data.handle) desktop.windows.push_back(std::move(data));
   }
   if (options.records) {
     using KestrovaUnit::Records;
