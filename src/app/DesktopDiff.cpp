@@ -84,24 +84,22 @@ Changes Compare(const Desktop& older, const Desktop& newer) {
     else vanishedAfter.emplace(anchor, p.window);
   }
   Changes changes;
+  auto add = [&](char kind, const WindowData& w, std::vector<std::string> details = {}) {
+    ++(kind == '+' ? changes.appeared : kind == '-' ? changes.vanished : changes.changed);
+    changes.list.push_back({kind, w.handle, Text(w), std::move(details)});
+  };
   auto vanished = [&](os::Hwnd at) {
     auto [first, last] = vanishedAfter.equal_range(at);
-    for (auto it = first; it != last; ++it) {
-      changes.list.push_back({'-', it->second->handle, Text(*it->second), {}});
-      ++changes.vanished;
-    }
+    for (auto it = first; it != last; ++it) add('-', *it->second);
   };
   vanished(0);
   for (const Placed& p : after) {
     auto found = earlier.find(p.window->handle);
     if (found == earlier.end()) {
-      changes.list.push_back({'+', p.window->handle, Text(*p.window), {}});
-      ++changes.appeared;
+      add('+', *p.window);
     } else {
-      if (auto details = Differences(*found->second, p); !details.empty()) {
-        changes.list.push_back({'~', p.window->handle, Text(*p.window), std::move(details)});
-        ++changes.changed;
-      }
+      if (auto details = Differences(*found->second, p); !details.empty())
+        add('~', *p.window, std::move(details));
       vanished(p.window->handle);
     }
   }
