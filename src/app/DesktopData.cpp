@@ -20,11 +20,11 @@ std::int32_t Collect(os::Hwnd window, std::intptr_t list) {
   return -1;
 }
 
-using Classes = std::map<os::Hwnd, std::string>;
+using Classes = std::map<os::Hwnd, const std::string*>;  // in options.since
 
 void Known(const std::vector<WindowData>& level, Classes& classes) {
   for (const WindowData& w : level) {
-    classes.emplace(w.handle, w.className);
+    classes.emplace(w.handle, &w.className);
     Known(w.children, classes);
   }
 }
@@ -60,7 +60,7 @@ class Reader {
     if (options_.texts && !wm_.IsWindow(h)) return false;
     w.handle = h;
     w.title = wm_.GetWindowTextUtf8(h);
-    if (auto known = classes_.find(h); known != classes_.end()) w.className = known->second;
+    if (auto known = classes_.find(h); known != classes_.end()) w.className = *known->second;
     else w.className = wm_.GetClassNameUtf8(h);
     if (options_.nodeTexts) {
       // The whole texts read once, cut as the tree's buffers of 256 and 79 units cut them.
@@ -161,8 +161,9 @@ void RecordLines(std::string& out, const std::string& name, const T& record,
                  const Number<T> (&numbers)[N], const std::string& path) {
   Line(out, 1, KestrovaUnit::FileNamePart(name));
   for (const Number<T>& n : numbers) {
-    Line(out, 2, std::string(n.name) + " = " +
-                     (n.member ? ui::UIntToStr(record.*n.member) : ui::IntToStr(record.*n.signedMember)));
+    const std::string value =
+        n.member ? ui::UIntToStr(record.*n.member) : ui::IntToStr(record.*n.signedMember);
+    out.append(4, ' ').append(n.name).append(" = ").append(value) += '\n';  // at depth 2
   }
   Line(out, 2, path);
 }
