@@ -80,10 +80,13 @@ std::optional<DesktopData::Desktop> Load(const Output& output, const std::string
 int Run(const std::vector<std::string>& args, const Output& output) {
   if (args.empty()) return Fail(output, {"no argument\n", kUsage});
   const int option = Find(args[0]);
-  if (option == unknown) return Fail(output, {"unknown argument \"", args[0], "\" (--help lists them)"});
+  if (option == unknown)
+    return Fail(output, {"unknown argument \"", args[0], "\" (--help lists them)"});
   const std::size_t files = args.size() - 1;
-  if (option == diff && files != 2) return Fail(output, {"--diff needs two dump files, OLD and NEW"});
-  if (files > kOptions[option].files) return Fail(output, {"too many arguments for ", kOptions[option].name});
+  if (option == diff && files != 2)
+    return Fail(output, {"--diff needs two dump files, OLD and NEW"});
+  if (files > kOptions[option].files)
+    return Fail(output, {"too many arguments for ", kOptions[option].name});
   switch (option) {
     case help:
       output.out(kUsage);

@@ -35,8 +35,8 @@ std::string RectText(const os::Rect& r) {
 }
 
 std::string Text(const WindowData& w) {
-  return (w.title.empty() ? std::string("No Title") : w.title) + " \\ " + w.className + " \\ " +
-         Handle(w.handle);
+  std::string text = w.title.empty() ? std::string("No Title") : w.title;
+  return text.append(" \\ ").append(w.className).append(" \\ ").append(Handle(w.handle));
 }
 
 void Differ(std::vector<std::string>& out, const char* name, const std::string& before,
@@ -108,9 +108,11 @@ Changes Compare(const Desktop& older, const Desktop& newer) {
 
 std::string ChangesText(const Changes& changes, bool crlf) {
   const char* end = crlf ? "\r\n" : "\n";
-  std::string text = ui::IntToStr(changes.appeared) + " appeared, " +
-                     ui::IntToStr(changes.vanished) + " vanished, " +
-                     ui::IntToStr(changes.changed) + " changed" + end;
+  std::string text;
+  const int counts[] = {changes.appeared, changes.vanished, changes.changed};
+  const char* const names[] = {" appeared, ", " vanished, ", " changed"};
+  for (int i = 0; i < 3; ++i) text.append(ui::IntToStr(counts[i])).append(names[i]);
+  text += end;
   for (const Change& change : changes.list) {
     text.append(1, change.kind).append(" ").append(change.text) += end;
     for (const std::string& detail : change.details) text.append("    ").append(detail) += end;

@@ -185,7 +185,8 @@ class Reader {
     return nullptr;
   }
   bool Fail(const char* name) {
-    if (error_.empty()) error_ = std::string("\"") + name + "\" is missing or of the wrong kind";
+    if (error_.empty())
+      error_.append("\"").append(name).append("\" is missing or of the wrong kind");
     return false;
   }
 
