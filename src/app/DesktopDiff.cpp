@@ -42,7 +42,8 @@ std::string Text(const WindowData& w) {
 void Differ(std::vector<std::string>& out, const char* name, const std::string& before,
             const std::string& after) {
   std::string line = name;
-  out.push_back(line.append(": ").append(before).append(" -> ").append(after));
+  line.append(": ").append(before).append(" -> ").append(after);
+  out.push_back(std::move(line));
 }
 void Differ(std::vector<std::string>& out, const char* name, std::uint32_t before,
             std::uint32_t after, std::string (*text)(std::uint32_t)) {

@@ -286,7 +286,8 @@ std::string ToJson(const Desktop& desktop) {
   }
   w.EndArray();
   w.EndObject();
-  return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+  buffer.Put('\n');
+  return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 std::optional<Desktop> FromJson(const std::string& json, std::string& error) {
