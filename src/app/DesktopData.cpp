@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "app/KestrovaUnit.h"
 #include "app/Records.h"
@@ -120,7 +121,7 @@ class Reader {
   std::uint32_t threadId_ = 0, processId_ = 0;      // of the top-level window being read
 };
 
-void Line(std::string& out, int depth, const std::string& text) {
+void Line(std::string& out, int depth, std::string_view text) {
   out.append(static_cast<std::size_t>(2 * depth), ' ').append(text) += '\n';
 }
 

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 #include "app/DesktopData.h"
 #include "app/PropertyReaders.h"
@@ -109,10 +110,10 @@ const Field<R> kRect[] = {Integer("left", &R::left), Integer("top", &R::top),
 
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
-void String(Writer& w, const std::string& text) {
+void String(Writer& w, std::string_view text) {
   w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
-void Put(Writer& w, const char* key, const std::string& text) {
+void Put(Writer& w, const char* key, std::string_view text) {
   w.Key(key);
   String(w, text);
 }
