@@ -85,9 +85,13 @@ Changes Compare(const Desktop& older, const Desktop& newer) {
     else vanishedAfter.emplace(anchor, p.window);
   }
   Changes changes;
-  auto add = [&](char kind, const WindowData& w, std::vector<std::string> details = {}) {
+  auto add = [&](char kind, const WindowData& w) -> Change& {
     ++(kind == '+' ? changes.appeared : kind == '-' ? changes.vanished : changes.changed);
-    changes.list.push_back({kind, w.handle, Text(w), std::move(details)});
+    Change& change = changes.list.emplace_back();
+    change.kind = kind;
+    change.handle = w.handle;
+    change.text = Text(w);
+    return change;
   };
   auto vanished = [&](os::Hwnd at) {
     auto [first, last] = vanishedAfter.equal_range(at);
@@ -100,7 +104,7 @@ Changes Compare(const Desktop& older, const Desktop& newer) {
       add('+', *p.window);
     } else {
       if (auto details = Differences(*found->second, p); !details.empty())
-        add('~', *p.window, std::move(details));
+        add('~', *p.window).details = std::move(details);
       vanished(p.window->handle);
     }
   }
