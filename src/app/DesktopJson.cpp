@@ -119,7 +119,7 @@ void Put(Writer& w, const char* key, std::string_view text) {
 }
 
 template <class T>
-void PutFields(Writer& w, T& record, std::span<const Field<T>> fields);
+void PutFields(Writer& w, const T& record, std::span<const Field<T>> fields);
 
 void PutValue(Writer& w, Kind kind, void* at, unsigned size) {
   switch (kind) {
@@ -141,15 +141,15 @@ void PutValue(Writer& w, Kind kind, void* at, unsigned size) {
 }
 
 template <class T>
-void PutFields(Writer& w, T& record, std::span<const Field<T>> fields) {
+void PutFields(Writer& w, const T& record, std::span<const Field<T>> fields) {
   for (const Field<T>& f : fields) {
     w.Key(f.name);
-    PutValue(w, f.kind, Address(record, f), f.size);
+    // The tables name members to change too, for the reading; nothing here changes them.
+    PutValue(w, f.kind, Address(const_cast<T&>(record), f), f.size);
   }
 }
 
-void PutWindow(Writer& w, const WindowData& window) {
-  WindowData& d = const_cast<WindowData&>(window);  // the tables name members to change too
+void PutWindow(Writer& w, const WindowData& d) {
   w.StartObject();
   PutFields<W>(w, d, kWindowHead);
   w.Key("text");
@@ -271,7 +271,7 @@ std::string ToJson(const Desktop& desktop) {
   w.EndArray();
   w.Key("processes");
   w.StartArray();
-  for (os::ProcessEntry32 p : desktop.processes) {
+  for (const P& p : desktop.processes) {
     w.StartObject();
     PutFields<P>(w, p, kProcess);
     Put(w, "executable", KestrovaUnit::FileNamePart(KestrovaUnit::FieldText(p.szExeFile)));
@@ -280,7 +280,7 @@ std::string ToJson(const Desktop& desktop) {
   w.EndArray();
   w.Key("modules");
   w.StartArray();
-  for (os::ModuleEntry32 m : desktop.modules) {
+  for (const M& m : desktop.modules) {
     w.StartObject();
     PutFields<M>(w, m, kModule);
     w.EndObject();
