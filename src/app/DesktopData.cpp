@@ -140,9 +140,12 @@ struct Number {
 using M = os::ModuleEntry32;
 using P = os::ProcessEntry32;
 const Number<M> kModuleLines[] = {
-    {"dwSize", &M::dwSize},           {"th32ModuleID", &M::th32ModuleID},
-    {"th32ProcessID", &M::th32ProcessID}, {"GlblcntUsage", &M::GlblcntUsage},
-    {"ProccntUsage", &M::ProccntUsage}, {"modBaseSize", &M::modBaseSize},
+    {"dwSize", &M::dwSize},
+    {"th32ModuleID", &M::th32ModuleID},
+    {"th32ProcessID", &M::th32ProcessID},
+    {"GlblcntUsage", &M::GlblcntUsage},
+    {"ProccntUsage", &M::ProccntUsage},
+    {"modBaseSize", &M::modBaseSize},
 };
 const Number<P> kProcessLines[] = {
     {"dwSize", &P::dwSize},
