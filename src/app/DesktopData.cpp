@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "app/KestrovaUnit.h"
 #include "app/Records.h"
@@ -20,11 +21,11 @@ std::int32_t Collect(os::Hwnd window, std::intptr_t list) {
   return -1;
 }
 
-using Classes = std::map<os::Hwnd, std::string>;
+using Classes = std::map<os::Hwnd, const std::string*>;  // in options.since
 
 void Known(const std::vector<WindowData>& level, Classes& classes) {
   for (const WindowData& w : level) {
-    classes.emplace(w.handle, w.className);
+    classes.emplace(w.handle, &w.className);
     Known(w.children, classes);
   }
 }
@@ -36,10 +37,11 @@ class Reader {
 
   // A top-level window and its descendants, each level in the tree's order: the tree takes a
   // window's children from its descendants, last first, keeping those whose parent it is.
-  std::optional<WindowData> TopLevel(os::Hwnd h) {
+  // False for a window left out, or gone while it was read; w then holds nothing of use.
+  bool TopLevel(os::Hwnd h, WindowData& w) {
     processId_ = 0;
     threadId_ = wm_.GetWindowThreadProcessId(h, &processId_);
-    if (options_.leaveOut && processId_ == options_.leaveOut) return std::nullopt;
+    if (options_.leaveOut && processId_ == options_.leaveOut) return false;
     std::vector<os::Hwnd> all;
     kids_.clear();
     if (wm_.EnumChildWindows(h, Collect, reinterpret_cast<std::intptr_t>(&all))) {
@@ -49,18 +51,17 @@ class Reader {
         kids_[parent].push_back(*it);
       }
     }
-    return Window(h, true);
+    return Window(h, w, true);
   }
 
  private:
-  std::optional<WindowData> Window(os::Hwnd h, bool top = false, bool parentVisible = true) {
+  bool Window(os::Hwnd h, WindowData& w, bool top = false, bool parentVisible = true) {
     // A window gone already is not asked for its text; one that goes while it is read is
     // found so after it.
-    if (options_.texts && !wm_.IsWindow(h)) return std::nullopt;
-    WindowData w;
+    if (options_.texts && !wm_.IsWindow(h)) return false;
     w.handle = h;
     w.title = wm_.GetWindowTextUtf8(h);
-    if (auto known = classes_.find(h); known != classes_.end()) w.className = known->second;
+    if (auto known = classes_.find(h); known != classes_.end()) w.className = *known->second;
     else w.className = wm_.GetClassNameUtf8(h);
     if (options_.nodeTexts) {
       // The whole texts read once, cut as the tree's buffers of 256 and 79 units cut them.
@@ -100,16 +101,15 @@ class Reader {
       if (top) w.owner = wm_.GetWindow(h, os::kGwOwner);
       w.visible = (w.style & kVisible) && parentVisible;
       w.enabled = !(w.style & kDisabled);
-      if (!wm_.GetWindowRect(h, &w.window)) return std::nullopt;
+      if (!wm_.GetWindowRect(h, &w.window)) return false;
     }
     if (auto found = kids_.find(h); found != kids_.end()) {
       for (os::Hwnd child : found->second) {
-        if (auto data = Window(child, false, w.visible)) w.children.push_back(std::move(*data));
+        if (!Window(child, w.children.emplace_back(), false, w.visible)) w.children.pop_back();
       }
     }
     // Destroyed while it was read: what was read belongs to no window.
-    if (options_.details && !wm_.IsWindow(h)) return std::nullopt;
-    return w;
+    return !options_.details || wm_.IsWindow(h);
   }
 
   const ReadOptions& options_;
@@ -121,7 +121,7 @@ class Reader {
   std::uint32_t threadId_ = 0, processId_ = 0;      // of the top-level window being read
 };
 
-void Line(std::string& out, int depth, const std::string& text) {
+void Line(std::string& out, int depth, std::string_view text) {
   out.append(static_cast<std::size_t>(2 * depth), ' ').append(text) += '\n';
 }
 
@@ -130,8 +130,46 @@ void WindowLines(std::string& out, int depth, const WindowData& w) {
   for (const WindowData& child : w.children) WindowLines(out, depth + 1, child);
 }
 
-std::string Field(const char* name, std::uint32_t value) {
-  return std::string(name) + " = " + ui::UIntToStr(value);
+// A record's numbers in the tree's order, each a "name = value" line: one of the two members.
+template <class T>
+struct Number {
+  const char* name;
+  std::uint32_t T::*member;
+  std::int32_t T::*signedMember = nullptr;
+};
+using M = os::ModuleEntry32;
+using P = os::ProcessEntry32;
+const Number<M> kModuleLines[] = {
+    {"dwSize", &M::dwSize},
+    {"th32ModuleID", &M::th32ModuleID},
+    {"th32ProcessID", &M::th32ProcessID},
+    {"GlblcntUsage", &M::GlblcntUsage},
+    {"ProccntUsage", &M::ProccntUsage},
+    {"modBaseSize", &M::modBaseSize},
+};
+const Number<P> kProcessLines[] = {
+    {"dwSize", &P::dwSize},
+    {"dwFlags", &P::dwFlags},
+    {"cntUsage", &P::cntUsage},
+    {"cntThreads", &P::cntThreads},
+    {"th32ModuleID", &P::th32ModuleID},
+    {"th32ProcessID", &P::th32ProcessID},
+    {"pcPriClassBase", nullptr, &P::pcPriClassBase},
+    {"th32DefaultHeapID", &P::th32DefaultHeapID},
+    {"th32ParentProcessID", &P::th32ParentProcessID},
+};
+
+// A record's node, its numbers and its path, which ends the list.
+template <class T, std::size_t N>
+void RecordLines(std::string& out, const std::string& name, const T& record,
+                 const Number<T> (&numbers)[N], const std::string& path) {
+  Line(out, 1, KestrovaUnit::FileNamePart(name));
+  for (const Number<T>& n : numbers) {
+    const std::string value =
+        n.member ? ui::UIntToStr(record.*n.member) : ui::IntToStr(record.*n.signedMember);
+    out.append(4, ' ').append(n.name).append(" = ").append(value) += '\n';  // at depth 2
+  }
+  Line(out, 2, path);
 }
 
 }  // namespace
@@ -149,17 +187,19 @@ Desktop Read(const ReadOptions& options) {
   // every fourth top-level window, fill it. The dump's readers ask programs for their texts
   // and remember those that did not answer, so the dump reads in turn.
   const std::size_t readers = options.details ? 1 : 4;
-  std::vector<std::optional<WindowData>> read(top.size());
+  std::vector<WindowData> read(top.size());  // handle 0: none read
   std::vector<std::function<void()>> tasks;
   for (std::size_t first = 0; first < readers && first < top.size(); ++first) {
     tasks.emplace_back([&, first] {
       Reader reader(options, classes);
-      for (std::size_t i = first; i < top.size(); i += readers) read[i] = reader.TopLevel(top[i]);
+      for (std::size_t i = first; i < top.size(); i += readers) {
+        if (!reader.TopLevel(top[i], read[i])) read[i].handle = 0;
+      }
     });
   }
   ui::Application->Os().system->RunTogether(tasks);
-  for (std::optional<WindowData>& data : read) {
-    if (data) desktop.windows.push_back(std::move(*data));
+  for (WindowData& data : read) {
+    if (data.handle) desktop.windows.push_back(std::move(data));
   }
   if (options.records) {
     using KestrovaUnit::Records;
@@ -173,33 +213,16 @@ Desktop Read(const ReadOptions& options) {
 
 std::string TreeText(const Desktop& desktop) {
   using KestrovaUnit::FieldText;
-  using KestrovaUnit::FileNamePart;
   std::string out;
   Line(out, 0, "Modules");
-  for (const os::ModuleEntry32& m : desktop.modules) {
-    Line(out, 1, FileNamePart(FieldText(m.szModule)));
-    for (const std::string& field :
-         {Field("dwSize", m.dwSize), Field("th32ModuleID", m.th32ModuleID),
-          Field("th32ProcessID", m.th32ProcessID), Field("GlblcntUsage", m.GlblcntUsage),
-          Field("ProccntUsage", m.ProccntUsage), Field("modBaseSize", m.modBaseSize),
-          FieldText(m.szExePath)}) {
-      Line(out, 2, field);
-    }
-  }
+  for (const M& m : desktop.modules)
+    RecordLines(out, FieldText(m.szModule), m, kModuleLines, FieldText(m.szExePath));
   Line(out, 0, "Windows");
   for (const WindowData& w : desktop.windows) WindowLines(out, 1, w);
   Line(out, 0, "Processes");
-  for (const os::ProcessEntry32& p : desktop.processes) {
-    Line(out, 1, FileNamePart(FieldText(p.szExeFile)));
-    for (const std::string& field :
-         {Field("dwSize", p.dwSize), Field("dwFlags", p.dwFlags), Field("cntUsage", p.cntUsage),
-          Field("cntThreads", p.cntThreads), Field("th32ModuleID", p.th32ModuleID),
-          Field("th32ProcessID", p.th32ProcessID),
-          "pcPriClassBase = " + ui::IntToStr(p.pcPriClassBase),
-          Field("th32DefaultHeapID", p.th32DefaultHeapID),
-          Field("th32ParentProcessID", p.th32ParentProcessID), FieldText(p.szExeFile)}) {
-      Line(out, 2, field);
-    }
+  for (const P& p : desktop.processes) {
+    const std::string file = FieldText(p.szExeFile);
+    RecordLines(out, file, p, kProcessLines, file);
   }
   return out;
 }

@@ -35,34 +35,39 @@ std::string Hex(std::uint32_t value) {
 }
 std::string Handle(os::Hwnd h) { return ui::IntToStr(static_cast<std::int32_t>(h)); }
 std::string Quoted(const std::string& text) { return std::string(1, '"').append(text) += '"'; }
-std::string YesNo(bool value) { return value ? "Yes" : "No"; }
+std::string YesNo(std::uint32_t value) { return value ? "Yes" : "No"; }
 
 std::string Text(const WindowData& w) {
-  return (w.title.empty() ? std::string("No Title") : w.title) + " \\ " + w.className + " \\ " +
-         Handle(w.handle);
+  std::string text = w.title.empty() ? std::string("No Title") : w.title;
+  return text.append(" \\ ").append(w.className).append(" \\ ").append(Handle(w.handle));
+}
+
+void Differ(std::vector<std::string>& out, const char* name, const std::string& before,
+            const std::string& after) {
+  std::string line = name;
+  line.append(": ").append(before).append(" -> ").append(after);
+  out.push_back(std::move(line));
+}
+void Differ(std::vector<std::string>& out, const char* name, std::uint32_t before,
+            std::uint32_t after, std::string (*text)(std::uint32_t)) {
+  if (before != after) Differ(out, name, text(before), text(after));
 }
 
 // The values are compared first, and only those that differ written: most windows have none.
 std::vector<std::string> Differences(const Placed& a, const Placed& b) {
   std::vector<std::string> out;
-  auto differ = [&](const char* name, const auto& before, const auto& after, auto text) {
-    if (!(before == after))
-      out.push_back(std::string(name) + ": " + text(before) + " -> " + text(after));
-  };
   const WindowData &x = *a.window, &y = *b.window;
-  auto same = [](const os::Rect& r, const os::Rect& s) {
-    return r.left == s.left && r.top == s.top && r.right == s.right && r.bottom == s.bottom;
-  };
-  differ("Title", x.title, y.title, Quoted);
-  differ("Class", x.className, y.className, Quoted);
-  differ("Parent", a.parent, b.parent, Handle);
-  differ("Owner", x.owner, y.owner, Handle);
-  if (!same(x.window, y.window))
-    out.push_back("Window rectangle: " + RectText(x.window) + " -> " + RectText(y.window));
-  differ("Visible", x.visible, y.visible, YesNo);
-  differ("Enabled", x.enabled, y.enabled, YesNo);
-  differ("Styles", x.style, y.style, Hex);
-  differ("Extended styles", x.exStyle, y.exStyle, Hex);
+  if (x.title != y.title) Differ(out, "Title", Quoted(x.title), Quoted(y.title));
+  if (x.className != y.className) Differ(out, "Class", Quoted(x.className), Quoted(y.className));
+  Differ(out, "Parent", a.parent, b.parent, Handle);
+  Differ(out, "Owner", x.owner, y.owner, Handle);
+  const os::Rect &r = x.window, &s = y.window;
+  if (r.left != s.left || r.top != s.top || r.right != s.right || r.bottom != s.bottom)
+    Differ(out, "Window rectangle", RectText(r), RectText(s));
+  Differ(out, "Visible", x.visible, y.visible, YesNo);
+  Differ(out, "Enabled", x.enabled, y.enabled, YesNo);
+  Differ(out, "Styles", x.style, y.style, Hex);
+  Differ(out, "Extended styles", x.exStyle, y.exStyle, Hex);
   return out;
 }
 
@@ -83,24 +88,26 @@ Changes Compare(const Desktop& older, const Desktop& newer) {
     else vanishedAfter.emplace(anchor, p.window);
   }
   Changes changes;
+  auto add = [&](char kind, const WindowData& w) -> Change& {
+    ++(kind == '+' ? changes.appeared : kind == '-' ? changes.vanished : changes.changed);
+    Change& change = changes.list.emplace_back();
+    change.kind = kind;
+    change.handle = w.handle;
+    change.text = Text(w);
+    return change;
+  };
   auto vanished = [&](os::Hwnd at) {
     auto [first, last] = vanishedAfter.equal_range(at);
-    for (auto it = first; it != last; ++it) {
-      changes.list.push_back({'-', it->second->handle, Text(*it->second), {}});
-      ++changes.vanished;
-    }
+    for (auto it = first; it != last; ++it) add('-', *it->second);
   };
   vanished(0);
   for (const Placed& p : after) {
     auto found = earlier.find(p.window->handle);
     if (found == earlier.end()) {
-      changes.list.push_back({'+', p.window->handle, Text(*p.window), {}});
-      ++changes.appeared;
+      add('+', *p.window);
     } else {
-      if (auto details = Differences(*found->second, p); !details.empty()) {
-        changes.list.push_back({'~', p.window->handle, Text(*p.window), std::move(details)});
-        ++changes.changed;
-      }
+      if (auto details = Differences(*found->second, p); !details.empty())
+        add('~', *p.window).details = std::move(details);
       vanished(p.window->handle);
     }
   }
@@ -109,9 +116,11 @@ Changes Compare(const Desktop& older, const Desktop& newer) {
 
 std::string ChangesText(const Changes& changes, bool crlf) {
   const char* end = crlf ? "\r\n" : "\n";
-  std::string text = ui::IntToStr(changes.appeared) + " appeared, " +
-                     ui::IntToStr(changes.vanished) + " vanished, " +
-                     ui::IntToStr(changes.changed) + " changed" + end;
+  std::string text;
+  const int counts[] = {changes.appeared, changes.vanished, changes.changed};
+  const char* const names[] = {" appeared, ", " vanished, ", " changed"};
+  for (int i = 0; i < 3; ++i) text.append(ui::IntToStr(counts[i])).append(names[i]);
+  text += end;
   for (const Change& change : changes.list) {
     text.append(1, change.kind).append(" ").append(change.text) += end;
     for (const std::string& detail : change.details) text.append("    ").append(detail) += end;

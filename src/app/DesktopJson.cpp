@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <span>
+#include <string_view>
 
 #include "app/DesktopData.h"
 #include "app/PropertyReaders.h"
@@ -43,6 +45,21 @@ template <class T> constexpr Field<T> Flag(const char* n, bool T::*m) { return {
 template <class T> constexpr Field<T> Text(const char* n, std::string T::*m) { return {n, Kind::text, {.text = m}}; }
 template <class T> constexpr Field<T> Rect(const char* n, os::Rect T::*m) { return {n, Kind::rect, {.rect = m}}; }
 template <class T> constexpr Field<T> Chars(const char* n, char* (*m)(T&), unsigned size) { return {n, Kind::chars, {.chars = m}, size}; }
+
+// Where a field's value is in the record: the code for each kind of value is written once,
+// for every type of record.
+template <class T>
+void* Address(T& record, const Field<T>& f) {
+  switch (f.kind) {
+    case Kind::number: return &(record.*f.number);
+    case Kind::integer: return &(record.*f.integer);
+    case Kind::flag: return &(record.*f.flag);
+    case Kind::text: return &(record.*f.text);
+    case Kind::rect: return &(record.*f.rect);
+    case Kind::chars: break;
+  }
+  return f.chars(record);
+}
 
 char* ExeFile(os::ProcessEntry32& p) { return p.szExeFile; }
 char* ModuleName(os::ModuleEntry32& m) { return m.szModule; }
@@ -93,47 +110,54 @@ const Field<R> kRect[] = {Integer("left", &R::left), Integer("top", &R::top),
 
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
-void String(Writer& w, const std::string& text) {
+void String(Writer& w, std::string_view text) {
   w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
-void Put(Writer& w, const char* key, const std::string& text) {
+void Put(Writer& w, const char* key, std::string_view text) {
   w.Key(key);
   String(w, text);
 }
 
-template <class T, std::size_t N>
-void PutFields(Writer& w, T& record, const Field<T> (&fields)[N]) {
-  for (const Field<T>& f : fields) {
-    w.Key(f.name);
-    switch (f.kind) {
-      case Kind::number: w.Uint(record.*f.number); break;
-      case Kind::integer: w.Int(record.*f.integer); break;
-      case Kind::flag: w.Bool(record.*f.flag); break;
-      case Kind::text: String(w, record.*f.text); break;
-      case Kind::rect:
-        w.StartObject();
-        PutFields(w, record.*f.rect, kRect);
-        w.EndObject();
-        break;
-      case Kind::chars: {
-        const char* chars = f.chars(record);
-        w.String(chars, static_cast<rapidjson::SizeType>(strnlen(chars, f.size)));
-        break;
-      }
+template <class T>
+void PutFields(Writer& w, const T& record, std::span<const Field<T>> fields);
+
+void PutValue(Writer& w, Kind kind, void* at, unsigned size) {
+  switch (kind) {
+    case Kind::number: w.Uint(*static_cast<std::uint32_t*>(at)); break;
+    case Kind::integer: w.Int(*static_cast<std::int32_t*>(at)); break;
+    case Kind::flag: w.Bool(*static_cast<bool*>(at)); break;
+    case Kind::text: String(w, *static_cast<std::string*>(at)); break;
+    case Kind::rect:
+      w.StartObject();
+      PutFields<R>(w, *static_cast<R*>(at), kRect);
+      w.EndObject();
+      break;
+    case Kind::chars: {
+      const char* chars = static_cast<const char*>(at);
+      w.String(chars, static_cast<rapidjson::SizeType>(strnlen(chars, size)));
+      break;
     }
   }
 }
 
-void PutWindow(Writer& w, const WindowData& window) {
-  WindowData& d = const_cast<WindowData&>(window);  // the tables name members to change too
+template <class T>
+void PutFields(Writer& w, const T& record, std::span<const Field<T>> fields) {
+  for (const Field<T>& f : fields) {
+    w.Key(f.name);
+    // The tables name members to change too, for the reading; nothing here changes them.
+    PutValue(w, f.kind, Address(const_cast<T&>(record), f), f.size);
+  }
+}
+
+void PutWindow(Writer& w, const WindowData& d) {
   w.StartObject();
-  PutFields(w, d, kWindowHead);
+  PutFields<W>(w, d, kWindowHead);
   w.Key("text");
   if (d.text) String(w, *d.text);
   else w.Null();
   Put(w, "styleNames", KestrovaUnit::StyleNames(d.style));
   Put(w, "exStyleNames", KestrovaUnit::ExStyleNames(d.exStyle));
-  PutFields(w, d, kWindowTail);
+  PutFields<W>(w, d, kWindowTail);
   w.Key("children");
   w.StartArray();
   for (const WindowData& child : d.children) PutWindow(w, child);
@@ -162,58 +186,63 @@ class Reader {
     return nullptr;
   }
   bool Fail(const char* name) {
-    if (error_.empty()) error_ = std::string("\"") + name + "\" is missing or of the wrong kind";
+    if (error_.empty())
+      error_.append("\"").append(name).append("\" is missing or of the wrong kind");
     return false;
   }
 
-  template <class T, std::size_t N>
-  bool Fields(const rapidjson::Value& object, T& record, const Field<T> (&fields)[N]) {
+  template <class T>
+  bool Fields(const rapidjson::Value& object, T& record, std::span<const Field<T>> fields) {
     if (!object.IsObject()) return Fail("a record");
     for (const Field<T>& f : fields) {
       const rapidjson::Value* v = Member(object, f.name);
       if (!v) return false;
-      bool ok = false;
-      switch (f.kind) {
-        case Kind::number: ok = ToNumber(*v, record.*f.number); break;
-        case Kind::integer: ok = ToNumber(*v, record.*f.integer); break;
-        case Kind::flag:
-          if ((ok = v->IsBool())) record.*f.flag = v->GetBool();
-          break;
-        case Kind::text:
-          if ((ok = v->IsString())) record.*f.text = Text(*v);
-          break;
-        case Kind::rect: ok = Fields(*v, record.*f.rect, kRect); break;
-        case Kind::chars:
-          if ((ok = v->IsString())) {
-            char* chars = f.chars(record);
-            std::memset(chars, 0, f.size);
-            std::memcpy(chars, v->GetString(),
-                        std::min<std::size_t>(v->GetStringLength(), f.size - 1));
-          }
-          break;
-      }
-      if (!ok) return Fail(f.name);
+      if (!ReadValue(*v, f.kind, Address(record, f), f.size)) return Fail(f.name);
     }
     return true;
   }
 
+  bool ReadValue(const rapidjson::Value& v, Kind kind, void* at, unsigned size) {
+    switch (kind) {
+      case Kind::number: return ToNumber(v, *static_cast<std::uint32_t*>(at));
+      case Kind::integer: return ToNumber(v, *static_cast<std::int32_t*>(at));
+      case Kind::flag:
+        if (!v.IsBool()) return false;
+        *static_cast<bool*>(at) = v.GetBool();
+        return true;
+      case Kind::text:
+        if (!v.IsString()) return false;
+        *static_cast<std::string*>(at) = Text(v);
+        return true;
+      case Kind::rect: return Fields<R>(v, *static_cast<R*>(at), kRect);
+      case Kind::chars: break;
+    }
+    if (!v.IsString()) return false;
+    char* chars = static_cast<char*>(at);
+    std::memset(chars, 0, size);
+    std::memcpy(chars, v.GetString(), std::min<std::size_t>(v.GetStringLength(), size - 1));
+    return true;
+  }
+
   bool Window(const rapidjson::Value& object, WindowData& d) {
-    if (!Fields(object, d, kWindowHead) || !Fields(object, d, kWindowTail)) return false;
+    if (!Fields<W>(object, d, kWindowHead) || !Fields<W>(object, d, kWindowTail)) return false;
     const rapidjson::Value* text = Member(object, "text");  // null: the program did not answer
     const rapidjson::Value* children = text ? Member(object, "children") : nullptr;
     if (!children) return false;
     if (text->IsString()) d.text = Text(*text);
     else if (!text->IsNull()) return Fail("text");
-    return List(*children, "children", d.children,
-                [this](const rapidjson::Value& v, WindowData& w) { return Window(v, w); });
+    return List(*children, "children", d.children, &Reader::Window);
   }
+  bool Process(const rapidjson::Value& object, P& p) { return Fields<P>(object, p, kProcess); }
+  bool Module(const rapidjson::Value& object, M& m) { return Fields<M>(object, m, kModule); }
 
-  template <class T, class ReadOne>
-  bool List(const rapidjson::Value& array, const char* name, std::vector<T>& out, ReadOne read) {
+  template <class T>
+  bool List(const rapidjson::Value& array, const char* name, std::vector<T>& out,
+            bool (Reader::*read)(const rapidjson::Value&, T&)) {
     if (!array.IsArray()) return Fail(name);
     out.resize(array.Size());
     for (rapidjson::SizeType i = 0; i < array.Size(); ++i) {
-      if (!read(array[i], out[i])) return false;
+      if (!(this->*read)(array[i], out[i])) return false;
     }
     return true;
   }
@@ -242,23 +271,24 @@ std::string ToJson(const Desktop& desktop) {
   w.EndArray();
   w.Key("processes");
   w.StartArray();
-  for (os::ProcessEntry32 p : desktop.processes) {
+  for (const P& p : desktop.processes) {
     w.StartObject();
-    PutFields(w, p, kProcess);
+    PutFields<P>(w, p, kProcess);
     Put(w, "executable", KestrovaUnit::FileNamePart(KestrovaUnit::FieldText(p.szExeFile)));
     w.EndObject();
   }
   w.EndArray();
   w.Key("modules");
   w.StartArray();
-  for (os::ModuleEntry32 m : desktop.modules) {
+  for (const M& m : desktop.modules) {
     w.StartObject();
-    PutFields(w, m, kModule);
+    PutFields<M>(w, m, kModule);
     w.EndObject();
   }
   w.EndArray();
   w.EndObject();
-  return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+  buffer.Put('\n');
+  return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 std::optional<Desktop> FromJson(const std::string& json, std::string& error) {
@@ -266,8 +296,8 @@ std::optional<Desktop> FromJson(const std::string& json, std::string& error) {
   rapidjson::Document document;
   document.Parse<rapidjson::kParseNumbersAsStringsFlag>(json.data(), json.size());
   if (document.HasParseError()) {
-    error = "not JSON (at byte " +
-            ui::UIntToStr(static_cast<std::uint32_t>(document.GetErrorOffset())) + ")";
+    error = "not JSON (at byte ";
+    error.append(ui::UIntToStr(static_cast<std::uint32_t>(document.GetErrorOffset()))) += ')';
     return std::nullopt;
   }
   Reader reader(error);
@@ -275,38 +305,36 @@ std::optional<Desktop> FromJson(const std::string& json, std::string& error) {
     reader.Fail("format");
     return std::nullopt;
   }
-  const rapidjson::Value* format = reader.Member(document, "format");
+  // The members are looked up in their order, and the error is the first member's missing
+  // (Fail keeps the first) unless a wrong format or version, which are checked first, says
+  // otherwise.
+  const char* const names[] = {"format", "version", "taken", "windows", "processes", "modules"};
+  const rapidjson::Value* v[std::size(names)];
+  for (std::size_t i = 0; i < std::size(names); ++i) v[i] = reader.Member(document, names[i]);
+  const auto [format, version, taken, windows, processes, modules] = v;
   if (!format) return std::nullopt;
-  if (!format->IsString() || format->GetString() != std::string(kFormat)) {
-    error = std::string("not a desktop of this program (\"format\" is not \"") + kFormat + "\")";
+  if (!format->IsString() || std::strcmp(format->GetString(), kFormat) != 0) {
+    error = "not a desktop of this program (\"format\" is not \"";
+    error.append(kFormat) += "\")";
     return std::nullopt;
   }
-  std::uint32_t version = 0;
-  const rapidjson::Value* v = reader.Member(document, "version");
-  if (!v) return std::nullopt;
-  if (!ToNumber(*v, version) || version != kVersion) {
+  if (!version) return std::nullopt;
+  std::uint32_t number = 0;
+  if (!ToNumber(*version, number) || number != kVersion) {
     error = "a version this program does not read (it reads 1)";
     return std::nullopt;
   }
-  Desktop desktop;
-  const rapidjson::Value* taken = reader.Member(document, "taken");
-  const rapidjson::Value* windows = taken ? reader.Member(document, "windows") : nullptr;
-  const rapidjson::Value* processes = windows ? reader.Member(document, "processes") : nullptr;
-  const rapidjson::Value* modules = processes ? reader.Member(document, "modules") : nullptr;
-  if (!modules) return std::nullopt;
+  if (!modules || !processes || !windows || !taken) return std::nullopt;
   if (!taken->IsString()) {
     reader.Fail("taken");
     return std::nullopt;
   }
+  Desktop desktop;
   desktop.taken.assign(taken->GetString(), taken->GetStringLength());
-  const bool ok =
-      reader.List(*windows, "windows", desktop.windows,
-                  [&](const rapidjson::Value& o, WindowData& w) { return reader.Window(o, w); }) &&
-      reader.List(*processes, "processes", desktop.processes,
-                  [&](const rapidjson::Value& o, P& p) { return reader.Fields(o, p, kProcess); }) &&
-      reader.List(*modules, "modules", desktop.modules,
-                  [&](const rapidjson::Value& o, M& m) { return reader.Fields(o, m, kModule); });
-  if (!ok) return std::nullopt;
+  if (!reader.List(*windows, "windows", desktop.windows, &Reader::Window) ||
+      !reader.List(*processes, "processes", desktop.processes, &Reader::Process) ||
+      !reader.List(*modules, "modules", desktop.modules, &Reader::Module))
+    return std::nullopt;
   return desktop;
 }
 

@@ -198,6 +198,47 @@ TEST_F(DesktopDataTest, ChangesListWhatAppearedVanishedAndChangedInTheTreesOrder
   EXPECT_TRUE(DesktopData::Compare(before, before).list.empty());
 }
 
+// Each compared property has its line, in one order; a handle is written as a signed number,
+// as the tree writes it.
+TEST(DesktopDiff, EveryComparedPropertyHasItsLine) {
+  auto window = [](os::Hwnd handle, const char* title, const char* className) {
+    WindowData w;
+    w.handle = handle;
+    w.title = title;
+    w.className = className;
+    return w;
+  };
+  const WindowData kid = window(0x90000002, "kid", "Edit");
+  WindowData top = window(0x90000001, "", "Frame");
+  WindowData other = window(0x90000003, "other", "Edit");
+  top.children.push_back(kid);
+  Desktop older;
+  older.windows = {top, other};
+  top.children.clear();
+  other.className = "Button";
+  other.title = "";
+  other.owner = 0x90000001;
+  other.window = {-1, 2, 3, 4};
+  other.visible = other.enabled = true;
+  other.style = 0xABCDEF01;
+  other.exStyle = 0x10;
+  Desktop newer;
+  newer.windows = {top, other, kid};  // the kid moves from the frame to the desktop
+  EXPECT_EQ(DesktopData::ChangesText(DesktopData::Compare(older, newer), true),
+            "0 appeared, 0 vanished, 2 changed\r\n"
+            "~ No Title \\ Button \\ -1879048189\r\n"
+            "    Title: \"other\" -> \"\"\r\n"
+            "    Class: \"Edit\" -> \"Button\"\r\n"
+            "    Owner: 0 -> -1879048191\r\n"
+            "    Window rectangle: (0, 0) - (0, 0) -> (-1, 2) - (3, 4)\r\n"
+            "    Visible: No -> Yes\r\n"
+            "    Enabled: No -> Yes\r\n"
+            "    Styles: 0x00000000 -> 0xABCDEF01\r\n"
+            "    Extended styles: 0x00000000 -> 0x00000010\r\n"
+            "~ kid \\ Edit \\ -1879048190\r\n"
+            "    Parent: -1879048191 -> 0\r\n");
+}
+
 TEST(DesktopJson, ADocumentOfAnotherKindIsRefusedWithWhy) {
   struct Case {
     const char* json;
@@ -211,6 +252,19 @@ TEST(DesktopJson, ADocumentOfAnotherKindIsRefusedWithWhy) {
       {"{\"format\": \"kestrova-desktop\", \"version\": 2}", "a version this program does not read"},
       {"{\"format\": \"kestrova-desktop\", \"version\": 1, \"taken\": \"\"}",
        "\"windows\" is missing"},
+      // The members in their order: a wrong format or version before a later one missing, a
+      // missing one before a member of the wrong kind.
+      {"{\"version\": 1}", "\"format\" is missing or of the wrong kind"},
+      {"{\"format\": \"other\"}",
+       "not a desktop of this program (\"format\" is not \"kestrova-desktop\")"},
+      {"{\"format\": \"kestrova-desktop\"}", "\"version\" is missing or of the wrong kind"},
+      {"{\"format\": \"kestrova-desktop\", \"version\": 1, \"windows\": [], \"modules\": []}",
+       "\"taken\" is missing"},
+      {"{\"format\": \"kestrova-desktop\", \"version\": 1, \"taken\": true, \"windows\": []}",
+       "\"processes\" is missing"},
+      {"{\"format\": \"kestrova-desktop\", \"version\": 1, \"taken\": true, \"windows\": [], "
+       "\"processes\": [], \"modules\": []}",
+       "\"taken\" is missing or of the wrong kind"},
       {"{\"format\": \"kestrova-desktop\", \"version\": 1, \"taken\": \"\", \"windows\": "
        "[{\"handle\": -4}], \"processes\": [], \"modules\": []}",
        "\"handle\" is missing or of the wrong kind"},
