@@ -173,7 +173,7 @@ class Backend final : public ui::Backend {
   }
   void SetClipboardText(const std::string& text) override { b_.SetClipboardText(text); }
   std::string ClipboardText() override { return b_.ClipboardText(); }
-  std::unique_ptr<ui::Peer> StartTimer(int ms, ui::Callback<void()> tick) override {
+  std::unique_ptr<ui::Peer> StartTimer(int ms, os::Callback<void()> tick) override {
     return b_.StartTimer(ms, tick);
   }
   std::unique_ptr<ui::FramePeer> CreateFrame() override { return b_.CreateFrame(); }

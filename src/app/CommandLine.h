@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "ui/callback.h"
+#include "os/callback.h"
 
 namespace CommandLine {
 
 struct Output {
-  ui::Callback<void(const std::string&)> out, err;  // UTF-8
+  os::Callback<void(const std::string&)> out, err;  // UTF-8
 };
 
 // The exit codes, as diff has them.

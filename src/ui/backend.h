@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "ui/callback.h"
+#include "os/callback.h"
 
 namespace ui {
+
+using os::Callback;
 
 class TBitBtn;
 class TControl;

@@ -8,7 +8,7 @@ namespace os::win32 {
 namespace {
 
 struct Request {
-  ui::Callback<void()> work;
+  os::Callback<void()> work;
   std::shared_ptr<void> state;  // what work uses
   bool done = false;
 };
@@ -64,7 +64,7 @@ DWORD WINAPI Serve(void* parameter) {
 
 }  // namespace
 
-bool AskWindow(HWND window, unsigned timeoutMs, WhenBusy whenBusy, ui::Callback<void()> work,
+bool AskWindow(HWND window, unsigned timeoutMs, WhenBusy whenBusy, os::Callback<void()> work,
                std::shared_ptr<void> state) {
   const DWORD thread = GetWindowThreadProcessId(window, nullptr);
   if (!thread) return false;

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "ui/callback.h"
+#include "os/callback.h"
 
 namespace os::win32 {
 
@@ -23,7 +23,7 @@ enum class WhenBusy {
 // caller's) and gives whether it has run within timeoutMs. Work not run by then still runs
 // later, unless it was given up; what it works on must outlive it: state is kept until it has
 // run, and work captures a pointer to it. False for a window that is gone.
-bool AskWindow(HWND window, unsigned timeoutMs, WhenBusy whenBusy, ui::Callback<void()> work,
+bool AskWindow(HWND window, unsigned timeoutMs, WhenBusy whenBusy, os::Callback<void()> work,
                std::shared_ptr<void> state = nullptr);
 
 // How many helper threads are running now.

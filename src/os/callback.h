@@ -1,15 +1,15 @@
 #pragma once
-// A handler held by value, as the class library's events hold theirs: a lambda whose captures
-// fit in four pointers and copy as bytes (a `this`, a pointer or two), called through one
-// function pointer. Unlike std::function it needs no code per handler type to copy or destroy
-// it, which was most of what a handler cost the program. A handler that needs more captures a
-// pointer to state its owner keeps.
+// A handler held by value, as the class library's events and the requests to other programs'
+// windows hold theirs: a lambda whose captures fit in four pointers and copy as bytes (a `this`,
+// a pointer or two), called through one function pointer. Unlike std::function it needs no code
+// per handler type to copy or destroy it, which was most of what a handler cost the program. A
+// handler that needs more captures a pointer to state its owner keeps.
 #include <cstddef>
 #include <new>
 #include <type_traits>
 #include <utility>
 
-namespace ui {
+namespace os {
 
 template <class Signature>
 class Callback;
@@ -44,4 +44,4 @@ class Callback<R(Args...)> {
   alignas(void*) mutable unsigned char store_[4 * sizeof(void*)];
 };
 
-}  // namespace ui
+}  // namespace os
