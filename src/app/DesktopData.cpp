@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <span>
 #include <string_view>
 
 #include "app/KestrovaUnit.h"
@@ -130,46 +131,12 @@ void WindowLines(std::string& out, int depth, const WindowData& w) {
   for (const WindowData& child : w.children) WindowLines(out, depth + 1, child);
 }
 
-// A record's numbers in the tree's order, each a "name = value" line: one of the two members.
-template <class T>
-struct Number {
-  const char* name;
-  std::uint32_t T::*member;
-  std::int32_t T::*signedMember = nullptr;
-};
-using M = os::ModuleEntry32;
-using P = os::ProcessEntry32;
-const Number<M> kModuleLines[] = {
-    {"dwSize", &M::dwSize},
-    {"th32ModuleID", &M::th32ModuleID},
-    {"th32ProcessID", &M::th32ProcessID},
-    {"GlblcntUsage", &M::GlblcntUsage},
-    {"ProccntUsage", &M::ProccntUsage},
-    {"modBaseSize", &M::modBaseSize},
-};
-const Number<P> kProcessLines[] = {
-    {"dwSize", &P::dwSize},
-    {"dwFlags", &P::dwFlags},
-    {"cntUsage", &P::cntUsage},
-    {"cntThreads", &P::cntThreads},
-    {"th32ModuleID", &P::th32ModuleID},
-    {"th32ProcessID", &P::th32ProcessID},
-    {"pcPriClassBase", nullptr, &P::pcPriClassBase},
-    {"th32DefaultHeapID", &P::th32DefaultHeapID},
-    {"th32ParentProcessID", &P::th32ParentProcessID},
-};
-
-// A record's node, its numbers and its path, which ends the list.
-template <class T, std::size_t N>
-void RecordLines(std::string& out, const std::string& name, const T& record,
-                 const Number<T> (&numbers)[N], const std::string& path) {
+// A record's node, its numbers and its file, which ends the list.
+void RecordLines(std::string& out, const std::string& name, const void* record,
+                 std::span<const KestrovaUnit::RecordNumber> numbers, const std::string& file) {
   Line(out, 1, KestrovaUnit::FileNamePart(name));
-  for (const Number<T>& n : numbers) {
-    const std::string value =
-        n.member ? ui::UIntToStr(record.*n.member) : ui::IntToStr(record.*n.signedMember);
-    out.append(4, ' ').append(n.name).append(" = ").append(value) += '\n';  // at depth 2
-  }
-  Line(out, 2, path);
+  for (const KestrovaUnit::RecordNumber& number : numbers) Line(out, 2, number.Line(record));
+  Line(out, 2, file);
 }
 
 }  // namespace
@@ -215,14 +182,16 @@ std::string TreeText(const Desktop& desktop) {
   using KestrovaUnit::FieldText;
   std::string out;
   Line(out, 0, "Modules");
-  for (const M& m : desktop.modules)
-    RecordLines(out, FieldText(m.szModule), m, kModuleLines, FieldText(m.szExePath));
+  for (const os::ModuleEntry32& m : desktop.modules) {
+    RecordLines(out, FieldText(m.szModule), &m, KestrovaUnit::kModuleNumbers,
+                FieldText(m.szExePath));
+  }
   Line(out, 0, "Windows");
   for (const WindowData& w : desktop.windows) WindowLines(out, 1, w);
   Line(out, 0, "Processes");
-  for (const P& p : desktop.processes) {
+  for (const os::ProcessEntry32& p : desktop.processes) {
     const std::string file = FieldText(p.szExeFile);
-    RecordLines(out, file, p, kProcessLines, file);
+    RecordLines(out, file, &p, KestrovaUnit::kProcessNumbers, file);
   }
   return out;
 }

@@ -1,7 +1,9 @@
 // The "Processes" and "Modules" branches: one node per record of a Toolhelp32 snapshot, with
 // the record's fields as leaves. Both branches are rebuilt the same way; only the record kind,
 // the snapshot's flags and the fields shown differ.
-#include <initializer_list>
+#include <cstddef>
+#include <iterator>
+#include <span>
 #include <string>
 
 #include "app/KestrovaUnit.h"
@@ -10,17 +12,23 @@
 #include "ui/sysutils.h"
 
 namespace KestrovaUnit {
-namespace {
 
-std::string Unsigned(const char* prefix, std::uint32_t value) {
-  return prefix + ui::UIntToStr(value);
+std::string RecordNumber::Line(const void* record) const {
+  const std::uint32_t value = Value(record);
+  std::string line = name;
+  return line.append(" = ").append(isSigned ? ui::IntToStr(static_cast<std::int32_t>(value))
+                                            : ui::UIntToStr(value));
 }
 
-// Appends one record's node to the branch's root, with its field nodes beneath it.
+namespace {
+
+// Appends one record's node to the branch's root, with its numbers and its file beneath it.
 void AddEntryNode(ui::TTreeNodes& items, TTreeNode* root, const std::string& text,
-                  std::initializer_list<std::string> fields) {
+                  const void* record, std::span<const RecordNumber> numbers,
+                  const std::string& file) {
   TTreeNode* node = items.AddChild(root, text);
-  for (const std::string& field : fields) items.AddChild(node, field);
+  for (const RecordNumber& number : numbers) items.AddChild(node, number.Line(record));
+  items.AddChild(node, file);
   ApplyFolderRule(node);
   for (int i = 0; i < node->Count(); ++i) node->Item(i)->SetImageIndex(1);
 }
@@ -41,10 +49,11 @@ void RebuildBranch(ui::TTreeNodes& items, TTreeNode*& root, const char* rootText
 
 }  // namespace
 
-// Two fields below are read back by their places, to know a process node by its process id and
-// a module node by its path (Nodes.cpp): a field added before either moves its place here.
+// Two fields are read back by their places, to know a process node by its process id and a
+// module node by its path (Nodes.cpp): the path follows the module's numbers.
 const int kProcessIdField = 5;
-const int kModulePathField = 6;
+static_assert(kProcessNumbers[5].offset == offsetof(os::ProcessEntry32, th32ProcessID));
+const int kModulePathField = static_cast<int>(std::size(kModuleNumbers));
 
 void TKestrovaWindow::ProcessList1Click(TComponent*) {
   RebuildBranch(TV->Items(), ProcessesNode, "Processes", os::kSnapAll,
@@ -54,17 +63,8 @@ void TKestrovaWindow::ProcessList1Click(TComponent*) {
 
 void TKestrovaWindow::AddProcessEntryToNode(os::ProcessEntry32 entry) {
   const std::string exeFile = FieldText(entry.szExeFile);
-  AddEntryNode(TV->Items(), ProcessesNode, FileNamePart(exeFile),
-               {Unsigned("dwSize = ", entry.dwSize),
-                Unsigned("dwFlags = ", entry.dwFlags),
-                Unsigned("cntUsage = ", entry.cntUsage),
-                Unsigned("cntThreads = ", entry.cntThreads),
-                Unsigned("th32ModuleID = ", entry.th32ModuleID),
-                Unsigned("th32ProcessID = ", entry.th32ProcessID),  // kProcessIdField
-                "pcPriClassBase = " + ui::IntToStr(entry.pcPriClassBase),
-                Unsigned("th32DefaultHeapID = ", entry.th32DefaultHeapID),
-                Unsigned("th32ParentProcessID = ", entry.th32ParentProcessID),
-                exeFile});
+  AddEntryNode(TV->Items(), ProcessesNode, FileNamePart(exeFile), &entry, kProcessNumbers,
+               exeFile);
 }
 
 void TKestrovaWindow::Modules1Click(TComponent*) {
@@ -73,16 +73,9 @@ void TKestrovaWindow::Modules1Click(TComponent*) {
                 [this](const os::ModuleEntry32& entry) { AddModuleEntryToNode(entry); });
 }
 
-// The load address and the module handle are left out on purpose.
 void TKestrovaWindow::AddModuleEntryToNode(os::ModuleEntry32 entry) {
-  AddEntryNode(TV->Items(), ModulesNode, FileNamePart(FieldText(entry.szModule)),
-               {Unsigned("dwSize = ", entry.dwSize),
-                Unsigned("th32ModuleID = ", entry.th32ModuleID),
-                Unsigned("th32ProcessID = ", entry.th32ProcessID),
-                Unsigned("GlblcntUsage = ", entry.GlblcntUsage),
-                Unsigned("ProccntUsage = ", entry.ProccntUsage),
-                Unsigned("modBaseSize = ", entry.modBaseSize),
-                FieldText(entry.szExePath)});  // kModulePathField
+  AddEntryNode(TV->Items(), ModulesNode, FileNamePart(FieldText(entry.szModule)), &entry,
+               kModuleNumbers, FieldText(entry.szExePath));
 }
 
 }  // namespace KestrovaUnit

@@ -226,48 +226,11 @@ PropertyList WindowProperties(os::Hwnd h) {
   return list;
 }
 
-// A field of a snapshot record, shown in decimal and hexadecimal.
-struct Field {
-  const char* name;
-  std::size_t offset;
-  bool isSigned = false;
-};
-
-void AddFields(PropertyList& list, const void* record, const Field* first, const Field* last) {
-  for (; first != last; ++first) {
-    std::uint32_t value;
-    std::memcpy(&value, static_cast<const char*>(record) + first->offset, sizeof value);
-    AppendNumber(AddLine(list, first->name), value, first->isSigned);
-  }
+// A snapshot record's numbers, each shown in decimal and hexadecimal.
+void AddNumbers(PropertyList& list, const void* record, std::span<const RecordNumber> numbers) {
+  for (const RecordNumber& number : numbers)
+    AppendNumber(AddLine(list, number.name), number.Value(record), number.isSigned);
 }
-
-template <std::size_t N>
-void AddFields(PropertyList& list, const void* record, const Field (&fields)[N]) {
-  AddFields(list, record, fields, fields + N);
-}
-
-using P = os::ProcessEntry32;
-constexpr Field kProcessFields[] = {
-    {"dwSize", offsetof(P, dwSize)},
-    {"dwFlags", offsetof(P, dwFlags)},
-    {"cntUsage", offsetof(P, cntUsage)},
-    {"cntThreads", offsetof(P, cntThreads)},
-    {"th32ModuleID", offsetof(P, th32ModuleID)},
-    {"th32ProcessID", offsetof(P, th32ProcessID)},
-    {"pcPriClassBase", offsetof(P, pcPriClassBase), true},
-    {"th32DefaultHeapID", offsetof(P, th32DefaultHeapID)},
-    {"th32ParentProcessID", offsetof(P, th32ParentProcessID)},
-};
-
-using M = os::ModuleEntry32;
-constexpr Field kModuleFields[] = {
-    {"dwSize", offsetof(M, dwSize)},
-    {"th32ModuleID", offsetof(M, th32ModuleID)},
-    {"th32ProcessID", offsetof(M, th32ProcessID)},
-    {"GlblcntUsage", offsetof(M, GlblcntUsage)},
-    {"ProccntUsage", offsetof(M, ProccntUsage)},
-    {"modBaseSize", offsetof(M, modBaseSize)},
-};
 
 PropertyList ProcessProperties(std::uint32_t processId) {
   PropertyList list;
@@ -278,7 +241,7 @@ PropertyList ProcessProperties(std::uint32_t processId) {
     return list;
   }
   const os::ProcessEntry32* parent = FindProcess(processes, p->th32ParentProcessID);
-  AddFields(list, p, kProcessFields);
+  AddNumbers(list, p, kProcessNumbers);
   AddLine(list, "szExeFile") = FieldText(p->szExeFile);
   std::string& parentLine = AddLine(list, "Parent's executable");
   if (parent) parentLine = FileNamePart(FieldText(parent->szExeFile));
@@ -292,7 +255,7 @@ PropertyList ModuleProperties(const std::string& path) {
   for (const os::ModuleEntry32& m :
        Records(os::kSnapModule, &os::Snapshots::Module32First, &os::Snapshots::Module32Next)) {
     if (FieldText(m.szExePath) != path) continue;
-    AddFields(list, &m, kModuleFields);
+    AddNumbers(list, &m, kModuleNumbers);
     AddLine(list, "szExePath") = path;
     AddModuleHandle(list, m);
     return list;

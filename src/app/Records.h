@@ -1,9 +1,10 @@
 #pragma once
 // Toolhelp32 records as the branches and the properties read them: a snapshot owned for one
-// walk, the walk itself, and the text of a record's fixed-size fields.
+// walk, the walk itself, the numbers they show and the text of a record's fixed-size fields.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,44 @@ std::vector<Entry> Records(std::uint32_t flags,
   ForEachRecord(flags, first, next, [&](const Entry& entry) { records.push_back(entry); });
   return records;
 }
+
+// A number of a record as the branches' field nodes, the properties and the tree as text show
+// it: its name, and its place in the record.
+struct RecordNumber {
+  const char* name;
+  std::size_t offset;
+  bool isSigned = false;
+
+  std::uint32_t Value(const void* record) const {
+    std::uint32_t value;
+    std::memcpy(&value, static_cast<const char*>(record) + offset, sizeof value);
+    return value;
+  }
+  // "name = value", the field node's text: decimal, with a sign where the field has one.
+  std::string Line(const void* record) const;
+};
+
+// The numbers in the order the nodes give them; the file's name or path follows them. The
+// load address and the module handle are left out on purpose.
+inline constexpr RecordNumber kProcessNumbers[] = {
+    {"dwSize", offsetof(os::ProcessEntry32, dwSize)},
+    {"dwFlags", offsetof(os::ProcessEntry32, dwFlags)},
+    {"cntUsage", offsetof(os::ProcessEntry32, cntUsage)},
+    {"cntThreads", offsetof(os::ProcessEntry32, cntThreads)},
+    {"th32ModuleID", offsetof(os::ProcessEntry32, th32ModuleID)},
+    {"th32ProcessID", offsetof(os::ProcessEntry32, th32ProcessID)},
+    {"pcPriClassBase", offsetof(os::ProcessEntry32, pcPriClassBase), true},
+    {"th32DefaultHeapID", offsetof(os::ProcessEntry32, th32DefaultHeapID)},
+    {"th32ParentProcessID", offsetof(os::ProcessEntry32, th32ParentProcessID)},
+};
+inline constexpr RecordNumber kModuleNumbers[] = {
+    {"dwSize", offsetof(os::ModuleEntry32, dwSize)},
+    {"th32ModuleID", offsetof(os::ModuleEntry32, th32ModuleID)},
+    {"th32ProcessID", offsetof(os::ModuleEntry32, th32ProcessID)},
+    {"GlblcntUsage", offsetof(os::ModuleEntry32, GlblcntUsage)},
+    {"ProccntUsage", offsetof(os::ModuleEntry32, ProccntUsage)},
+    {"modBaseSize", offsetof(os::ModuleEntry32, modBaseSize)},
+};
 
 // The text of a fixed-size field up to its first NUL, in UTF-8; a field without one ends with
 // the field, never past it.
