@@ -117,16 +117,6 @@ class Subject {
   }
 
   HANDLE Process() const { return process_->Handle(); }
-  // The time the program's own process has run on a processor so far (ms): its own code and
-  // the libraries in it, not the window server it waits on.
-  double CpuMs() const {
-    FILETIME created, ended, kernel, user;
-    if (!GetProcessTimes(Process(), &created, &ended, &kernel, &user)) return 0;
-    auto ms = [](const FILETIME& t) {
-      return ((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e4;
-    };
-    return ms(kernel) + ms(user);
-  }
 
   // "Update", from the press to idle.
   double Press() {
@@ -663,8 +653,6 @@ struct Row {
   int floorNodes = 0;
   double floorMs = 0, updateMs = 0;
   double floorOpenMs = 0, openMs = 0;
-  // Medians of the processor time each program's own process took for them (ms).
-  double floorCpuMs = 0, updateCpuMs = 0, floorOpenCpuMs = 0, openCpuMs = 0;
   double floorEverythingMs = 0, findMs = 0;  // every level loaded; a search matching nothing
   int floorEverythingNodes = 0, findNodes = 0;
   double pickMs = 0;        // a window three levels deep, after an "Update"
@@ -807,32 +795,23 @@ Row MeasureSize(const Options& o, int n) {
   floor.Start();
   row.kEmpty = Measure(kestrova.Process());
   row.fEmpty = Measure(floor.Process());
-  std::vector<double> k, f, kCpu, fCpu, phases[3];
-  // The time of one input, and the processor time of the program's process meanwhile.
-  auto timed = [](Subject& s, std::vector<double>& wall, std::vector<double>& cpu, auto input) {
-    const double before = s.CpuMs();
-    wall.push_back(input());
-    cpu.push_back(s.CpuMs() - before);
-  };
-  auto pressKestrova = [&] { timed(kestrova, k, kCpu, [&] { return kestrova.Press(); }); };
+  std::vector<double> k, f, phases[3];
   auto pressFloor = [&] {
-    timed(floor, f, fCpu, [&] { return floor.Press(); });
+    f.push_back(floor.Press());
     const std::vector<double> parts = floor.Phases();
     for (std::size_t p = 0; p < parts.size(); ++p) phases[p].push_back(parts[p]);
   };
   for (int i = 0; i < o.presses; ++i) {
     if (i % 2) {
-      pressKestrova();
+      k.push_back(kestrova.Press());
       pressFloor();
     } else {
       pressFloor();
-      pressKestrova();
+      k.push_back(kestrova.Press());
     }
   }
   row.updateMs = Median(k);
   row.floorMs = Median(f);
-  row.updateCpuMs = Median(kCpu);
-  row.floorCpuMs = Median(fCpu);
   row.floorDelete = Median(phases[0]);
   row.floorCalls = Median(phases[1]);
   row.floorInsert = Median(phases[2]);
@@ -845,7 +824,7 @@ Row MeasureSize(const Options& o, int n) {
   // time, so each round after the first starts from trees made anew by "Update" (untimed). The
   // two programs take turns at opening first, as at the presses.
   const std::vector<HWND> wide = desktop.WideWindows();
-  std::vector<double> ko, fo, koCpu, foCpu;
+  std::vector<double> ko, fo;
   const std::size_t rounds = wide.empty() ? 0 : (o.opens + wide.size() - 1) / wide.size();
   for (std::size_t round = 0; round < rounds; ++round) {
     if (round) {
@@ -856,23 +835,17 @@ Row MeasureSize(const Options& o, int n) {
     const std::vector<HTREEITEM> fNodes = floor.WindowNodes(wide);
     for (std::size_t i = 0; i < wide.size() && static_cast<int>(ko.size()) < o.opens; ++i) {
       if (!kNodes[i] || !fNodes[i]) continue;
-      auto openKestrova = [&] {
-        timed(kestrova, ko, koCpu, [&] { return kestrova.Open(kNodes[i]); });
-      };
-      auto openFloor = [&] { timed(floor, fo, foCpu, [&] { return floor.Open(fNodes[i]); }); };
       if ((round + i) % 2) {
-        openFloor();
-        openKestrova();
+        fo.push_back(floor.Open(fNodes[i]));
+        ko.push_back(kestrova.Open(kNodes[i]));
       } else {
-        openKestrova();
-        openFloor();
+        ko.push_back(kestrova.Open(kNodes[i]));
+        fo.push_back(floor.Open(fNodes[i]));
       }
     }
   }
   row.openMs = Median(ko);
   row.floorOpenMs = Median(fo);
-  row.openCpuMs = Median(koCpu);
-  row.floorOpenCpuMs = Median(foCpu);
 
   std::vector<double> keep, byHand;
   for (int round = 0; round < o.keepRounds; ++round) {
@@ -1089,14 +1062,6 @@ void Report(const Options& o, const std::vector<Row>& rows, const Starts& starts
   for (const Row& r : rows)
     std::printf("%6d %9.2f %9.2f %6.2f\n", r.made, r.floorOpenMs, r.openMs,
                 r.floorOpenMs > 0 ? r.openMs / r.floorOpenMs : 0);
-
-  std::printf("\nWhere those times went: the processor time of each program's own process for\n"
-              "a press of \"Update\" and for an opening (medians; ms), the rest being waits,\n"
-              "most of them on the window server\n");
-  std::printf("%6s %12s %12s %12s %12s\n", "N", "floor press", "Update", "floor open", "open");
-  for (const Row& r : rows)
-    std::printf("%6d %12.1f %12.1f %12.2f %12.2f\n", r.made, r.floorCpuMs, r.updateCpuMs,
-                r.floorOpenCpuMs, r.openCpuMs);
 
   std::printf("\nA search that matches nothing, reaching every window, against a floor that loads\n"
               "every level reading each window's title and class once, each to its message box\n"
