@@ -77,7 +77,6 @@ class TPopupMenu : public TComponent {
                  const TEnabledTest& enabledWhen = nullptr);
   TMenuItem* Insert(int index, const char* caption, TShortCut shortCut,
                     const TNotifyEvent& onClick, const TEnabledTest& enabledWhen = nullptr);
-  TMenuItem* AddSeparator() { return Add("-", {}, nullptr); }
   int Count() const { return static_cast<int>(items_.size()); }
   TMenuItem* Items(int index) const { return items_[index].get(); }
   // The item with the caption, its access-key marks left out of both; -1 when there is none.
