@@ -111,9 +111,10 @@ class UncountedTree final : public ui::TreePeer {
   void SetText(const std::string& text) override { t_->SetText(text); }
   void SetEnabled(bool enabled) override { t_->SetEnabled(enabled); }
   void SetBounds(const ui::Bounds& b) override { t_->SetBounds(b); }
-  ui::TreeItem InsertItem(ui::TreeItem parent, ui::TTreeNode* node, const char* text) override {
+  ui::TreeItem InsertItem(ui::TreeItem parent, ui::TTreeNode* node, const char* text,
+                          int image) override {
     Outside o;
-    return t_->InsertItem(parent, node, text);
+    return t_->InsertItem(parent, node, text, image);
   }
   void SetItem(ui::TreeItem item, ui::TTreeNode* node, const char* text) override {
     t_->SetItem(item, node, text);

@@ -146,12 +146,9 @@ void TKestrovaWindow::FormCreate(TComponent*) {
   ClearCaptions();
   KidList.clear();
   auto& items = TV->Items();
-  WindowsNode = items.AddChild(nullptr, "Windows");
-  ProcessesNode = items.AddChild(nullptr, "Processes");
-  ModulesNode = items.AddChild(nullptr, "Modules");
-  WindowsNode->SetImageIndex(1);
-  ProcessesNode->SetImageIndex(1);
-  ModulesNode->SetImageIndex(1);
+  WindowsNode = items.AddChild(nullptr, "Windows", 1);
+  ProcessesNode = items.AddChild(nullptr, "Processes", 1);
+  ModulesNode = items.AddChild(nullptr, "Modules", 1);
 }
 
 // A close request that arrives while "Update" dispatches messages waits for the update to end:

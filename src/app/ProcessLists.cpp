@@ -27,10 +27,9 @@ void AddEntryNode(ui::TTreeNodes& items, TTreeNode* root, const std::string& tex
                   const void* record, std::span<const RecordNumber> numbers,
                   const std::string& file) {
   TTreeNode* node = items.AddChild(root, text);
-  for (const RecordNumber& number : numbers) items.AddChild(node, number.Line(record));
-  items.AddChild(node, file);
+  for (const RecordNumber& number : numbers) items.AddChild(node, number.Line(record), 1);
+  items.AddChild(node, file, 1);
   ApplyFolderRule(node);
-  for (int i = 0; i < node->Count(); ++i) node->Item(i)->SetImageIndex(1);
 }
 
 // Replaces a branch's root and fills it from a fresh snapshot, each record handed on as a copy.

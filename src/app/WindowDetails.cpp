@@ -14,7 +14,9 @@ std::int32_t CountKidProc(os::Hwnd, std::intptr_t) {
 
 void TKestrovaWindow::ClearCaptions() {
   for (int i = 0; i < ComponentCount(); ++i) {
-    if (auto* label = Components(i)->AsLabel()) label->SetCaption("");
+    // An empty one is left alone: each setting is a round trip to the window system.
+    auto* label = Components(i)->AsLabel();
+    if (label && !label->Caption().empty()) label->SetCaption("");
   }
 }
 

@@ -110,9 +110,9 @@ using TreeItem = std::uintptr_t;
 
 class TreePeer : public WindowPeer {
  public:
-  // Appends an item as the last child of parent (0: the last root), image 0, selected image 0;
-  // the text ends with a zero.
-  virtual TreeItem InsertItem(TreeItem parent, TTreeNode* node, const char* text) = 0;
+  // Appends an item as the last child of parent (0: the last root) with its image, selected
+  // image 0; the text ends with a zero.
+  virtual TreeItem InsertItem(TreeItem parent, TTreeNode* node, const char* text, int image) = 0;
   // Removes the item with its subtree. When the selection was inside, the control picks a new
   // one and reports it, possibly before this returns.
   virtual void DeleteItem(TreeItem item) = 0;

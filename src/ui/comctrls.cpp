@@ -18,7 +18,9 @@ TTreeNodes& TTreeNode::Owner() const {
   return static_cast<const TTreeNodes::Top*>(node)->owner;
 }
 
+// The control keeps the image it was given: only a change is sent.
 void TTreeNode::SetImageIndex(int index) {
+  if (index == imageIndex_) return;
   imageIndex_ = index;
   Owner().view_.Tree().SetImageIndex(item_, index);
 }
@@ -39,7 +41,7 @@ void TTreeNodes::Destroy(TTreeNode* node) {
   ::operator delete(node);
 }
 
-TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, std::string_view text) {
+TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, std::string_view text, int imageIndex) {
   TTreeNode& owner = parent ? *parent : root_;
   // The room is made before the control takes the item, so that nothing can fail between the
   // two; it doubles, from a few at the first: most windows have only a few children.
@@ -55,11 +57,12 @@ TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, std::string_view text) {
     owner.children_ = children = grown;
   }
   TTreeNode* node = Make(&owner, text);
+  node->imageIndex_ = imageIndex;
   const char* copy = node->TextData();
   // The node enters the model only once the control has it: a refused insertion raises and
   // leaves the model as the control is.
   try {
-    node->item_ = view_.Tree().InsertItem(parent ? parent->item_ : 0, node, copy);
+    node->item_ = view_.Tree().InsertItem(parent ? parent->item_ : 0, node, copy, imageIndex);
   } catch (...) {
     Destroy(node);
     throw;

@@ -76,8 +76,9 @@ class TTreeNodes {
   TTreeNodes(const TTreeNodes&) = delete;
   TTreeNodes& operator=(const TTreeNodes&) = delete;
 
-  // Appends a node as the last child of parent, or as the last root when parent is null.
-  TTreeNode* AddChild(TTreeNode* parent, std::string_view text);
+  // Appends a node as the last child of parent, or as the last root when parent is null, with
+  // the image it is shown with: given here, the control takes it with the item itself.
+  TTreeNode* AddChild(TTreeNode* parent, std::string_view text, int imageIndex = 0);
   void Delete(TTreeNode* node);  // with its whole subtree
   // Gives a node a new text in its place, with its children and state. The text lives in the
   // node's own allocation, so the node is made again: gives the node that now holds it, and the

@@ -2,6 +2,8 @@
 // one level ahead, and a desktop that changes under the walk.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "fixture.h"
 
 namespace {
@@ -162,6 +164,21 @@ TEST_F(LoadedTree, LoadsOneLevelAheadWithFolderImages) {
   }
   // The selection is absolute index 0 of that moment, which the process rebuild then deleted.
   EXPECT_NE(form->TV->Selected(), nullptr);
+}
+
+// The control is given each picture with the node or on a change, never left behind the model.
+TEST_F(LoadedTree, TheControlShowsEveryNodesPicture) {
+  Start();
+  for (int i = 0; i < Items().RootCount(); ++i)
+    EXPECT_EQ(ui.ShownImage(*form->TV, Items().Root(i)), 1);
+  Update();
+  ui.ExpandNode(*form->TV, ChildFor(WindowsNode, top));
+  std::set<int> pictures;
+  for (const ui::TTreeNode* node : Items().PreOrder()) {
+    EXPECT_EQ(ui.ShownImage(*form->TV, node), node->ImageIndex()) << node->Text();
+    pictures.insert(node->ImageIndex());
+  }
+  EXPECT_EQ(pictures, (std::set<int>{0, 1, 2}));
 }
 
 TEST_F(LoadedTree, RebuildEndsSelectingTheFirstNodeOfTheWholeTree) {

@@ -87,12 +87,12 @@ class Tree final : public Window<TreePeer> {
     if (!redraws_) --backend_.treesNotRedrawing;
   }
 
-  TreeItem InsertItem(TreeItem parent, TTreeNode* node, const char* text) override {
+  TreeItem InsertItem(TreeItem parent, TTreeNode* node, const char* text, int image) override {
     if (backend_.refuseInsert && backend_.refuseInsert(text)) {
       throw Exception("Unable to insert a node into the tree");
     }
     TreeItem id = ++last_;
-    items_[id] = {node, parent, {}};
+    items_[id] = {node, parent, {}, image};
     (parent ? items_[parent].children : roots_).push_back(id);
     ++backend_.treeInserts;
     return id;
@@ -124,7 +124,13 @@ class Tree final : public Window<TreePeer> {
     }
   }
 
-  void SetImageIndex(TreeItem, int) override {}
+  void SetImageIndex(TreeItem id, int index) override {
+    if (auto it = items_.find(id); it != items_.end()) it->second.image = index;
+  }
+  int ImageIndex(TreeItem id) {
+    auto it = items_.find(id);
+    return it != items_.end() ? it->second.image : -1;
+  }
 
   void SelectItem(TreeItem id) override {
     if (id == selected_ || (id && !items_.count(id))) return;
@@ -175,6 +181,7 @@ class Tree final : public Window<TreePeer> {
     TTreeNode* node;
     TreeItem parent;
     std::vector<TreeItem> children;
+    int image = 0;
     bool expanded = false;
   };
   bool Within(TreeItem item, TreeItem ancestor) {
@@ -312,6 +319,10 @@ void HeadlessBackend::DoubleClickNode(TTreeView& tree, TTreeNode* node) {
 
 void HeadlessBackend::ExpandNode(TTreeView& tree, TTreeNode* node) {
   if (tree.DoExpanding(node) && node) tree.Tree().Expand(node->ItemId());
+}
+
+int HeadlessBackend::ShownImage(TTreeView& tree, const TTreeNode* node) {
+  return static_cast<Tree&>(tree.Tree()).ImageIndex(node->ItemId());
 }
 
 void HeadlessBackend::CollapseNode(TTreeView& tree, TTreeNode* node) {

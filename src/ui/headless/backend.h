@@ -75,6 +75,7 @@ class HeadlessBackend final : public Backend {
   void PressButton(TBitBtn& button);
   void SelectNode(TTreeView& tree, TTreeNode* node);  // as a click on the node does
   void ExpandNode(TTreeView& tree, TTreeNode* node);  // the expanding event, then open
+  int ShownImage(TTreeView& tree, const TTreeNode* node);  // the control's image of a node
   void CollapseNode(TTreeView& tree, TTreeNode* node);
   void CloseForm(TForm& form);
   // A key pressed while the form is active, delivered as the message loop delivers it.

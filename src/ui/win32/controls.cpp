@@ -239,13 +239,14 @@ class Tree final : public ControlPeer<TreePeer> {
     if (struckOut_) DeleteObject(struckOut_);
   }
 
-  TreeItem InsertItem(TreeItem parent, TTreeNode* node, const char* text) override {
+  TreeItem InsertItem(TreeItem parent, TTreeNode* node, const char* text, int image) override {
     TVINSERTSTRUCTW insert{};
     insert.hParent = parent ? reinterpret_cast<HTREEITEM>(parent) : TVI_ROOT;
     insert.hInsertAfter = TVI_LAST;
     insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     Widen(text, itemText_);
     insert.item.pszText = itemText_.data();
+    insert.item.iImage = image;
     insert.item.lParam = reinterpret_cast<LPARAM>(node);
     auto item = static_cast<TreeItem>(
         SendMessageW(Window(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
