@@ -36,7 +36,35 @@ source scripts/wine-env.sh
 wine_virtual_display
 trap wine_stop EXIT
 wine_prefix
-wine "$win32/bench/bench_runner.exe" \
+
+# The window server on one processor of those this script may use, and the runner with every
+# program it starts on another: the two programs measured take turns on the same processor, and
+# neither they nor the server move between processors while a press is timed. (On a shared
+# machine the spread between presses of one program was 20-35 % unpinned, a few per cent so.)
+cpus=()
+IFS=, read -ra ranges <<<"$(taskset -pc $$ | sed 's/.*: //')"
+for r in "${ranges[@]}"; do
+  for ((c = ${r%-*}; c <= ${r#*-}; c++)); do cpus+=("$c"); done
+done
+pin=()
+if [ "${#cpus[@]}" -ge 2 ]; then
+  wineserver -p5  # up now, to be pinned; the runner keeps it up from its start
+  server=""
+  for _ in $(seq 50); do
+    for pid in $(pgrep wineserver || true); do
+      if grep -qzx "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null; then server=$pid; fi
+    done
+    [ -n "$server" ] && break
+    sleep 0.1
+  done
+  if [ -n "$server" ]; then
+    taskset -pc "${cpus[0]}" "$server" >/dev/null
+    pin=(taskset -c "${cpus[1]}")
+    echo "   the window server on processor ${cpus[0]}, the programs on ${cpus[1]}"
+  fi
+fi
+
+${pin[@]+"${pin[@]}"} wine "$win32/bench/bench_runner.exe" \
   --kestrova="$PWD/$win32/kestrova.exe" --floor="$PWD/$win32/bench/bench_floor.exe" \
   --minimal="$PWD/$win32/bench/bench_minimal.exe" --desktop="$PWD/$win32/bench/bench_desktop.exe" \
   --stripped="$size" ${runner_args[@]+"${runner_args[@]}"}
