@@ -37,10 +37,11 @@ wine_virtual_display
 trap wine_stop EXIT
 wine_prefix
 
-# The window server on one processor of those this script may use, and the runner with every
-# program it starts on another: the two programs measured take turns on the same processor, and
-# neither they nor the server move between processors while a press is timed. (On a shared
-# machine the spread between presses of one program was 20-35 % unpinned, a few per cent so.)
+# The window server on one processor of those this script may use, the runner with every
+# program it starts on another and the display on a third: the two programs measured take turns
+# on the same processor, and nothing they wait for moves between processors while a press is
+# timed. (On a shared machine the spread between presses of one program was 20-35 % unpinned, a
+# few per cent so.)
 cpus=()
 IFS=, read -ra ranges <<<"$(taskset -pc $$ | sed 's/.*: //')"
 for r in "${ranges[@]}"; do
@@ -61,6 +62,10 @@ if [ "${#cpus[@]}" -ge 2 ]; then
     taskset -pc "${cpus[0]}" "$server" >/dev/null
     pin=(taskset -c "${cpus[1]}")
     echo "   the window server on processor ${cpus[0]}, the programs on ${cpus[1]}"
+    if [ "${#cpus[@]}" -ge 3 ]; then
+      taskset -pc "${cpus[2]}" "$xvfb_pid" >/dev/null
+      echo "   the display on processor ${cpus[2]}"
+    fi
   fi
 fi
 
