@@ -5,14 +5,38 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "notepad.h"
+#include "os/win32/utf8.h"
 #include "os/win32/window_manager.h"
 
 namespace {
 
 os::Hwnd H(HWND w) { return static_cast<os::Hwnd>(reinterpret_cast<std::uintptr_t>(w)); }
+
+// ASCII is copied and the rest converted by the system: both ways, the same texts.
+TEST(Utf8, TextsCrossBetweenTheFormsExactly) {
+  const struct {
+    std::string_view utf8;
+    std::wstring_view utf16;
+  } cases[] = {
+      {"", L""},
+      {"Untitled - Notepad \\ Notepad \\ 65642", L"Untitled - Notepad \\ Notepad \\ 65642"},
+      {"\x7f", L"\x7f"},
+      {"abc\xC3\xA9", L"abc\x00E9"},
+      {"T\xCE\xA9\xE6\x97\xA5\xE6\x9C\xAC", L"T\x03A9\x65E5\x672C"},
+      {"\xF0\x9F\x98\x80 x", L"\xD83D\xDE00 x"},
+  };
+  std::wstring buffer = L"a longer text the buffer held before";
+  for (const auto& c : cases) {
+    EXPECT_TRUE(os::win32::Widen(c.utf8) == c.utf16) << c.utf8;
+    os::win32::Widen(c.utf8, buffer);
+    EXPECT_TRUE(buffer == c.utf16) << c.utf8;
+    EXPECT_EQ(os::win32::Narrow(c.utf16), c.utf8);
+  }
+}
 
 class RealWindows : public ::testing::Test {
  protected:
