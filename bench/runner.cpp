@@ -48,6 +48,16 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The median of the ratios of the pairs, each taken back to back: a machine whose speed shifts
+// between presses moves both of a pair alike, where the medians of the two may fall on either
+// side of the shift.
+double PairedRatio(const std::vector<double>& k, const std::vector<double>& f) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < k.size() && i < f.size(); ++i)
+    if (f[i] > 0) ratios.push_back(k[i] / f[i]);
+  return Median(ratios);
+}
+
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   DWORD_PTR result = 0;
   if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, kTimeoutMs, &result))
@@ -651,8 +661,8 @@ struct Row {
   int made = 0;       // made by the generator
   int nodes = 0;      // in kestrova's tree after "Update"
   int floorNodes = 0;
-  double floorMs = 0, updateMs = 0;
-  double floorOpenMs = 0, openMs = 0;
+  double floorMs = 0, updateMs = 0, updatePaired = 0;
+  double floorOpenMs = 0, openMs = 0, openPaired = 0;
   double floorEverythingMs = 0, findMs = 0;  // every level loaded; a search matching nothing
   int floorEverythingNodes = 0, findNodes = 0;
   double pickMs = 0;        // a window three levels deep, after an "Update"
@@ -812,6 +822,7 @@ Row MeasureSize(const Options& o, int n) {
   }
   row.updateMs = Median(k);
   row.floorMs = Median(f);
+  row.updatePaired = PairedRatio(k, f);
   row.floorDelete = Median(phases[0]);
   row.floorCalls = Median(phases[1]);
   row.floorInsert = Median(phases[2]);
@@ -846,6 +857,7 @@ Row MeasureSize(const Options& o, int n) {
   }
   row.openMs = Median(ko);
   row.floorOpenMs = Median(fo);
+  row.openPaired = PairedRatio(ko, fo);
 
   std::vector<double> keep, byHand;
   for (int round = 0; round < o.keepRounds; ++round) {
@@ -1018,9 +1030,11 @@ void ReportStarts(const Options& o, const Starts& s) {
 }
 
 void Report(const Options& o, const std::vector<Row>& rows, const Starts& starts) {
-  std::printf("\n\"Update\" (median of %d presses; times in ms, from the press to idle)\n", o.presses);
-  std::printf("%6s %7s %9s %9s %6s %8s %9s %8s %8s\n", "N", "nodes", "floor", "Update", "ratio",
-              "us/node", "B/node", "growth", "nodes x");
+  std::printf("\n\"Update\" (median of %d presses; times in ms, from the press to idle; paired: the\n"
+              "median of the ratios of the two programs' presses taken one after the other)\n",
+              o.presses);
+  std::printf("%6s %7s %9s %9s %6s %7s %8s %9s %8s %8s\n", "N", "nodes", "floor", "Update",
+              "ratio", "paired", "us/node", "B/node", "growth", "nodes x");
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& r = rows[i];
     const double perNode = r.nodes ? r.updateMs * 1000 / r.nodes : 0;
@@ -1031,9 +1045,9 @@ void Report(const Options& o, const std::vector<Row>& rows, const Starts& starts
       std::snprintf(nodesGrowth, sizeof nodesGrowth, "%.2fx",
                     static_cast<double>(r.nodes) / std::max(1, rows[i - 1].nodes));
     }
-    std::printf("%6d %7d %9.1f %9.1f %6.2f %8.1f %9.0f %8s %8s\n", r.made, r.nodes, r.floorMs,
-                r.updateMs, r.floorMs > 0 ? r.updateMs / r.floorMs : 0, perNode, bytes, growth,
-                nodesGrowth);
+    std::printf("%6d %7d %9.1f %9.1f %6.2f %7.2f %8.1f %9.0f %8s %8s\n", r.made, r.nodes,
+                r.floorMs, r.updateMs, r.floorMs > 0 ? r.updateMs / r.floorMs : 0, r.updatePaired,
+                perNode, bytes, growth, nodesGrowth);
   }
 
   std::printf("\nWhere the floor's time goes (medians, ms): deleting the old items, the system's\n"
@@ -1056,12 +1070,13 @@ void Report(const Options& o, const std::vector<Row>& rows, const Starts& starts
                 r.calls.isWindow, r.calls.text, r.calls.className, r.calls.enumPerTop,
                 r.calls.parent);
 
-  std::printf("\nOpening a wide window node (%d children, each with %d; median of %d)\n",
+  std::printf("\nOpening a wide window node (%d children, each with %d; median of %d; paired, as\n"
+              "above, of the two programs' openings of one window)\n",
               bench::kWideChildren, bench::kWideGrandchildren, o.opens);
-  std::printf("%6s %9s %9s %6s\n", "N", "floor", "open", "ratio");
+  std::printf("%6s %9s %9s %6s %7s\n", "N", "floor", "open", "ratio", "paired");
   for (const Row& r : rows)
-    std::printf("%6d %9.2f %9.2f %6.2f\n", r.made, r.floorOpenMs, r.openMs,
-                r.floorOpenMs > 0 ? r.openMs / r.floorOpenMs : 0);
+    std::printf("%6d %9.2f %9.2f %6.2f %7.2f\n", r.made, r.floorOpenMs, r.openMs,
+                r.floorOpenMs > 0 ? r.openMs / r.floorOpenMs : 0, r.openPaired);
 
   std::printf("\nA search that matches nothing, reaching every window, against a floor that loads\n"
               "every level reading each window's title and class once, each to its message box\n"
