@@ -65,10 +65,30 @@ LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return static_cast<LRESULT>(result);
 }
 
-// Paints what is invalid, then lets what was posted run: the program is idle after this.
+BOOL CALLBACK ChildNeedsPaint(HWND child, LPARAM found) {
+  if (GetUpdateRect(child, nullptr, FALSE)) *reinterpret_cast<bool*>(found) = true;
+  return TRUE;
+}
+
+// Whether the window or any window inside it has a region left to paint.
+bool NeedsPaint(HWND main) {
+  bool found = GetUpdateRect(main, nullptr, FALSE) != FALSE;
+  EnumChildWindows(main, ChildNeedsPaint, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Lets the program run what was sent and posted to it, and paint, until two such rounds in a
+// row leave nothing to paint: it is idle and painted after this. The program paints of itself,
+// as it does for a user; a paint forced from here (RDW_UPDATENOW) raced with its own and, when it
+// came second, painted the whole tree once more, in some openings and not in others. One quiet
+// round is no proof: a paint the program has begun has no region left that shows.
 void Settle(HWND main) {
-  RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-  for (int round = 0; round < 3; ++round) Send(main, WM_NULL, 0, 0);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kTimeoutMs);
+  for (int quiet = 0; quiet < 2;) {
+    for (int round = 0; round < 3; ++round) Send(main, WM_NULL, 0, 0);
+    quiet = NeedsPaint(main) ? 0 : quiet + 1;
+    if (Clock::now() > deadline) throw DriverError("the program never finished painting");
+  }
 }
 
 HWND Control(HWND main, int id) {
@@ -137,16 +157,22 @@ class Subject {
     return Millis(Clock::now() - t0);
   }
   // Opening a node with the "+" key, from the key to idle; the node is selected first, and
-  // that is not timed.
-  double Open(HTREEITEM item) {
+  // that is not timed. Its parts: the key handled (the expanding event, the loading, the
+  // control's insertions), then the painting and what was posted meanwhile.
+  struct Opening {
+    double total, key, paint;
+  };
+  Opening Open(HTREEITEM item) {
     HWND tree = Control(main_, IDC_TV);
     Send(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
     Settle(main_);
     const LPARAM numpadPlus = 1 | (0x4E << 16);
     const auto t0 = Clock::now();
     Send(tree, WM_KEYDOWN, VK_ADD, numpadPlus);
+    const auto t1 = Clock::now();
     Settle(main_);
-    return Millis(Clock::now() - t0);
+    const auto t2 = Clock::now();
+    return {Millis(t2 - t0), Millis(t1 - t0), Millis(t2 - t1)};
   }
   // The floor's own account of its last rebuild, from its title: delete, calls, insert (ms).
   std::vector<double> Phases() const {
@@ -480,13 +506,13 @@ KeepingPlace MeasureKeepingPlace(Subject& kestrova, int wanted) {
   m.updateMs = kestrova.Press();
   HTREEITEM root = kestrova.Root("Windows");
   if (!root) throw DriverError("no \"Windows\" root");
-  m.opensMs = kestrova.Open(root);
+  m.opensMs = kestrova.Open(root).total;
   m.opened = 1;
   std::vector<std::string> texts;
   for (HTREEITEM item = kestrova.Next(root, TVGN_CHILD); item && m.opened < wanted;
        item = kestrova.Next(item, TVGN_NEXT)) {
     if (!kestrova.Next(item, TVGN_CHILD)) continue;  // nothing to open
-    m.opensMs += kestrova.Open(item);  // which also selects it
+    m.opensMs += kestrova.Open(item).total;  // which also selects it
     texts.push_back(kestrova.ItemText(item));
     ++m.opened;
   }
@@ -663,6 +689,7 @@ struct Row {
   int floorNodes = 0;
   double floorMs = 0, updateMs = 0, updatePaired = 0;
   double floorOpenMs = 0, openMs = 0, openPaired = 0;
+  double floorOpenKey = 0, openKey = 0, floorOpenPaint = 0, openPaint = 0;  // their parts
   double floorEverythingMs = 0, findMs = 0;  // every level loaded; a search matching nothing
   int floorEverythingNodes = 0, findNodes = 0;
   double pickMs = 0;        // a window three levels deep, after an "Update"
@@ -835,7 +862,14 @@ Row MeasureSize(const Options& o, int n) {
   // time, so each round after the first starts from trees made anew by "Update" (untimed). The
   // two programs take turns at opening first, as at the presses.
   const std::vector<HWND> wide = desktop.WideWindows();
-  std::vector<double> ko, fo;
+  std::vector<double> ko, fo, koKey, foKey, koPaint, foPaint;
+  auto open = [](Subject& subject, HTREEITEM node, std::vector<double>& total,
+                 std::vector<double>& key, std::vector<double>& paint) {
+    const Subject::Opening parts = subject.Open(node);
+    total.push_back(parts.total);
+    key.push_back(parts.key);
+    paint.push_back(parts.paint);
+  };
   const std::size_t rounds = wide.empty() ? 0 : (o.opens + wide.size() - 1) / wide.size();
   for (std::size_t round = 0; round < rounds; ++round) {
     if (round) {
@@ -847,17 +881,21 @@ Row MeasureSize(const Options& o, int n) {
     for (std::size_t i = 0; i < wide.size() && static_cast<int>(ko.size()) < o.opens; ++i) {
       if (!kNodes[i] || !fNodes[i]) continue;
       if ((round + i) % 2) {
-        fo.push_back(floor.Open(fNodes[i]));
-        ko.push_back(kestrova.Open(kNodes[i]));
+        open(floor, fNodes[i], fo, foKey, foPaint);
+        open(kestrova, kNodes[i], ko, koKey, koPaint);
       } else {
-        ko.push_back(kestrova.Open(kNodes[i]));
-        fo.push_back(floor.Open(fNodes[i]));
+        open(kestrova, kNodes[i], ko, koKey, koPaint);
+        open(floor, fNodes[i], fo, foKey, foPaint);
       }
     }
   }
   row.openMs = Median(ko);
   row.floorOpenMs = Median(fo);
   row.openPaired = PairedRatio(ko, fo);
+  row.openKey = Median(koKey);
+  row.floorOpenKey = Median(foKey);
+  row.openPaint = Median(koPaint);
+  row.floorOpenPaint = Median(foPaint);
 
   std::vector<double> keep, byHand;
   for (int round = 0; round < o.keepRounds; ++round) {
@@ -906,6 +944,9 @@ Row MeasureSize(const Options& o, int n) {
 
   std::printf("  N=%d: %d top-level windows made; Update %s ms; floor %s ms\n", n, row.made,
               Join(k).c_str(), Join(f).c_str());
+  std::printf("  N=%d: open %s ms; floor %s ms\n", n, Join(ko).c_str(), Join(fo).c_str());
+  std::printf("  N=%d: open's key %s ms; floor's %s ms\n", n, Join(koKey).c_str(),
+              Join(foKey).c_str());
   std::fflush(stdout);
   return row;
 }
@@ -1071,12 +1112,16 @@ void Report(const Options& o, const std::vector<Row>& rows, const Starts& starts
                 r.calls.parent);
 
   std::printf("\nOpening a wide window node (%d children, each with %d; median of %d; paired, as\n"
-              "above, of the two programs' openings of one window)\n",
+              "above, of the two programs' openings of one window); its parts, the floor's and\n"
+              "kestrova's medians: the key handled (the expanding, the loading, the insertions),\n"
+              "then the painting\n",
               bench::kWideChildren, bench::kWideGrandchildren, o.opens);
-  std::printf("%6s %9s %9s %6s %7s\n", "N", "floor", "open", "ratio", "paired");
+  std::printf("%6s %9s %9s %6s %7s %13s %15s\n", "N", "floor", "open", "ratio", "paired", "key",
+              "paint");
   for (const Row& r : rows)
-    std::printf("%6d %9.2f %9.2f %6.2f %7.2f\n", r.made, r.floorOpenMs, r.openMs,
-                r.floorOpenMs > 0 ? r.openMs / r.floorOpenMs : 0, r.openPaired);
+    std::printf("%6d %9.2f %9.2f %6.2f %7.2f %6.2f %6.2f %7.2f %7.2f\n", r.made, r.floorOpenMs,
+                r.openMs, r.floorOpenMs > 0 ? r.openMs / r.floorOpenMs : 0, r.openPaired,
+                r.floorOpenKey, r.openKey, r.floorOpenPaint, r.openPaint);
 
   std::printf("\nA search that matches nothing, reaching every window, against a floor that loads\n"
               "every level reading each window's title and class once, each to its message box\n"
