@@ -160,7 +160,8 @@ class Subject {
   // that is not timed. Its parts: the key handled (the expanding event, the loading, the
   // control's insertions), then the painting and what was posted meanwhile.
   struct Opening {
-    double total, key, paint;
+    double key, paint;
+    double Total() const { return key + paint; }
   };
   Opening Open(HTREEITEM item) {
     HWND tree = Control(main_, IDC_TV);
@@ -172,7 +173,7 @@ class Subject {
     const auto t1 = Clock::now();
     Settle(main_);
     const auto t2 = Clock::now();
-    return {Millis(t2 - t0), Millis(t1 - t0), Millis(t2 - t1)};
+    return {Millis(t1 - t0), Millis(t2 - t1)};
   }
   // The floor's own account of its last rebuild, from its title: delete, calls, insert (ms).
   std::vector<double> Phases() const {
@@ -506,13 +507,13 @@ KeepingPlace MeasureKeepingPlace(Subject& kestrova, int wanted) {
   m.updateMs = kestrova.Press();
   HTREEITEM root = kestrova.Root("Windows");
   if (!root) throw DriverError("no \"Windows\" root");
-  m.opensMs = kestrova.Open(root).total;
+  m.opensMs = kestrova.Open(root).Total();
   m.opened = 1;
   std::vector<std::string> texts;
   for (HTREEITEM item = kestrova.Next(root, TVGN_CHILD); item && m.opened < wanted;
        item = kestrova.Next(item, TVGN_NEXT)) {
     if (!kestrova.Next(item, TVGN_CHILD)) continue;  // nothing to open
-    m.opensMs += kestrova.Open(item).total;  // which also selects it
+    m.opensMs += kestrova.Open(item).Total();  // which also selects it
     texts.push_back(kestrova.ItemText(item));
     ++m.opened;
   }
@@ -866,7 +867,7 @@ Row MeasureSize(const Options& o, int n) {
   auto open = [](Subject& subject, HTREEITEM node, std::vector<double>& total,
                  std::vector<double>& key, std::vector<double>& paint) {
     const Subject::Opening parts = subject.Open(node);
-    total.push_back(parts.total);
+    total.push_back(parts.Total());
     key.push_back(parts.key);
     paint.push_back(parts.paint);
   };
