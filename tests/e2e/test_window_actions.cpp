@@ -230,10 +230,12 @@ TEST_F(WindowActions, TheMenuMaximizesRestoresMovesAndRestylesAsTheDriverReadsIt
   }
   EXPECT_GT(boxes, 30);
   PostMessageA(GetDlgItem(box.window, IDOK), BM_CLICK, 0, 0);
+  // The two are set one after the other: both are waited for.
   EXPECT_TRUE(program().WaitUntil([&] {
-    return static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE)) == (style & ~WS_BORDER);
-  })) << std::hex << GetWindowLongA(child, GWL_STYLE) << " from " << style;
-  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(child, GWL_EXSTYLE)), exStyle | WS_EX_CLIENTEDGE);
+    return static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE)) == (style & ~WS_BORDER) &&
+           static_cast<DWORD>(GetWindowLongA(child, GWL_EXSTYLE)) == (exStyle | WS_EX_CLIENTEDGE);
+  })) << std::hex << GetWindowLongA(child, GWL_STYLE) << " from " << style << ", "
+      << GetWindowLongA(child, GWL_EXSTYLE) << " from " << exStyle;
 }
 
 TEST_F(WindowActions, CloseWindowAndEndProcessAskFirstThenDoIt) {
