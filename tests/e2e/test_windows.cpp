@@ -188,6 +188,9 @@ struct WindowsScene : e2e::Scene {
     longChild = kid(longNamed, "Child of the long one", 1);
 
     Start();
+    // The program's own activation, which comes late under load, would raise it above notepad
+    // after its reading: it is in front before "Update".
+    e2e::BringToFront(program().MainWindow());
     const auto box = program().Press(IDC_BITBTN1);
     // Nothing makes or moves a window between the program's reading and this one.
     seen.topLevel = e2e::TopLevelWindows();
